@@ -1,0 +1,88 @@
+// Start-up and shutdown order, the key prompt and the main menu loop.
+#include "app/driver.h"
+
+#include "app/screen_images.h"
+#include "common/cp437.h"
+#include "console/adapter.h"
+#include "console/console.h"
+#include "console/mouse.h"
+#include "console/window_stack.h"
+#include "forms/form_filling.h"
+#include "pc/pc.h"
+
+bool QuitRequested = false;
+
+namespace {
+
+constexpr uint16_t HotspotLeft = 50, HotspotRight = 76, HotspotTop = 4, HotspotBottom = 8;
+
+bool InMenuHotspot(uint16_t x, uint16_t y) {
+  return x >= HotspotLeft && x <= HotspotRight && y >= HotspotTop && y <= HotspotBottom;
+}
+
+// Menu row 4 is the first entry, row 8 the last: the same order as the keys "1" to "5".
+FormKind EntryKind(int index) { return static_cast<FormKind>(index); }
+
+}  // namespace
+
+void InitProgram() {
+  CheckBreak = false;
+  CheckSnow = false;
+  DirectVideo = true;
+  MouseReset();
+  VideoSegment = GetVideoSegment();
+}
+
+void WaitForKeyPrompt() {
+  MoveCursor(20, 25);
+  SetTextColour(7);
+  WriteText("══( P"_cp437);
+  SetTextColour(8);
+  WriteText("ress a tiny key on your keyboar"_cp437);
+  SetTextColour(7);
+  WriteText("d )══"_cp437);
+  while (!KeyAvailable()) {
+  }
+  ReadKeyChar();
+}
+
+void RunMainMenu() {
+  MouseSetPos(52, 4);
+  do {
+    char key = 0;
+    if (KeyAvailable()) {
+      key = ReadKeyChar();
+      if (key == 0) ReadKeyChar();
+    }
+    if (key >= '1' && key <= '5')
+      RunForm(EntryKind(key - '1'));
+    else if (key == 27)
+      QuitRequested = true;
+
+    MouseGetState();
+    if (InMenuHotspot(MouseX, MouseY))
+      MouseShow();
+    else
+      MouseHide();
+    if ((MouseButtons & 1) != 0 && InMenuHotspot(MouseX, MouseY)) RunForm(EntryKind(MouseY - HotspotTop));
+  } while (!QuitRequested);
+}
+
+void RunProgram() {
+  InitConsole();
+  InitWindowStack();
+  HideCursor();
+  InitProgram();
+  OpenWindow(1, 1, 80, 25, 0);
+  ShowIntroScreen();
+  WaitForKeyPrompt();
+  ShowMenuScreen();
+  RunMainMenu();
+  CloseWindow();
+  ShowScreenImage(ClosingScreenTop, 0, ClosingTopBytes);
+  DelayMs(2500);
+  ShowScreenImage(ClosingScreenBottom, ClosingBottomOffset, ClosingBottomBytes);
+  DelayMs(4500);
+  ShowCursor();
+  pc::Halt(0);
+}

@@ -1,0 +1,62 @@
+// The emulated PC: the one door between the program and the machine it runs on.
+// Exactly one implementation is linked per executable: the terminal PC or the virtual PC.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace pc {
+
+// Text video memory. The window B000:0000-BFFFF is one 64 KiB area, as on a PC:
+// B800:0000 is the same byte as B000:8000. The visible 80 x 25 page starts at offset 0
+// of the adapter's segment.
+inline constexpr uint16_t MonochromeSegment = 0xB000;
+inline constexpr uint16_t ColourSegment = 0xB800;
+void VideoWrite(uint16_t segment, uint16_t offset, const uint8_t* source, uint16_t count);
+void VideoRead(uint16_t segment, uint16_t offset, uint8_t* target, uint16_t count);
+
+// BIOS interrupt 11h: the equipment word. Bits 4-5 = 11b is an 80 x 25 monochrome adapter.
+uint16_t BiosEquipment();
+
+// BIOS interrupt 10h, function 01h: start and end scan line of the hardware cursor.
+void BiosSetCursorShape(uint8_t start, uint8_t end);
+// The hardware cursor position, 0-based column and row of page 0 (functions 02h/03h).
+void BiosSetCursorPosition(uint8_t column, uint8_t row);
+void BiosGetCursorPosition(uint8_t& column, uint8_t& row);
+
+// The keyboard. An extended key arrives as 0 followed by its PC scan code.
+bool KeyWaiting();
+uint8_t ReadKeyCode();  // waits for a code
+
+// Mouse driver, interrupt 33h, functions 0-4 (AX). Coordinates are pixels, 8 x 8 a text cell.
+struct MouseRegisters {
+  uint16_t ax = 0, bx = 0, cx = 0, dx = 0;
+};
+void MouseInterrupt(MouseRegisters& registers);
+
+// The PC speaker, and the bell that the BIOS teletype output sounds for code 7.
+void SpeakerOn(uint16_t hertz);
+void SpeakerOff();
+void Bell();
+
+// The clock.
+struct Date {
+  uint16_t year = 0;  // four digits
+  uint8_t month = 0;  // 1-12
+  uint8_t day = 0;    // 1-31
+  uint8_t weekday = 0;
+};
+Date Today();
+void Sleep(uint16_t milliseconds);
+
+// DOS memory: a block, or nullptr when the request is refused.
+void* AllocateBlock(std::size_t size);
+void FreeBlock(void* block, std::size_t size);
+
+// Ending the program. Halt ends it with an exit code; HaltWithReport first shows the report
+// where the user can still read it after the program has ended.
+[[noreturn]] void Halt(int exitCode);
+[[noreturn]] void HaltWithReport(int exitCode, std::string_view report);
+
+}  // namespace pc
