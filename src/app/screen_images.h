@@ -6,9 +6,9 @@
 #include "common/form_kind.h"
 
 inline constexpr uint16_t ScreenImageBytes = 4000;
-inline constexpr uint16_t ClosingTopBytes = 1920;     // 12 rows
-inline constexpr uint16_t ClosingBottomBytes = 800;   // 5 rows
-inline constexpr uint16_t ClosingBottomOffset = 1920; // shown as rows 13-17
+inline constexpr uint16_t ClosingTopBytes = 1920;      // 12 rows
+inline constexpr uint16_t ClosingBottomBytes = 800;    // 5 rows
+inline constexpr uint16_t ClosingBottomOffset = 1920;  // shown as rows 13-17
 
 extern const uint8_t IntroScreen[ScreenImageBytes];
 extern const uint8_t MenuScreen[ScreenImageBytes];

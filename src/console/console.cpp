@@ -93,24 +93,20 @@ uint8_t CursorRow() {
   return static_cast<uint8_t>(row - ConsoleWindow.y1 + 1);
 }
 
-void SetTextColour(uint8_t colour) { TextAttribute = static_cast<uint8_t>((TextAttribute & 0x70) | (colour & 0x0F)); }
+void SetTextColour(uint8_t colour) {
+  TextAttribute = static_cast<uint8_t>((TextAttribute & 0x70) | (colour & 0x0F));
+}
 
 void WriteChar(char c) {
   int column = 0, row = 0;
   AbsoluteCursor(column, row);
   switch (static_cast<uint8_t>(c)) {
-    case 7:
-      pc::Bell();
-      return;
+    case 7: pc::Bell(); return;
     case 8:
       if (column > ConsoleWindow.x1) --column;
       break;
-    case 10:
-      LineFeed(row);
-      break;
-    case 13:
-      column = ConsoleWindow.x1;
-      break;
+    case 10: LineFeed(row); break;
+    case 13: column = ConsoleWindow.x1; break;
     default:
       PutCell(column, row, c);
       if (++column > ConsoleWindow.x2) {

@@ -1,6 +1,7 @@
+#include "console/adapter.h"
+
 #include <gtest/gtest.h>
 
-#include "console/adapter.h"
 #include "support/program.h"
 
 namespace {

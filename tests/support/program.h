@@ -12,7 +12,7 @@ void ResetProgram();
 
 // How a run on the virtual PC ended.
 struct RunResult {
-  bool halted = false;      // pc::Halt or pc::HaltWithReport
+  bool halted = false;  // pc::Halt or pc::HaltWithReport
   int exitCode = -1;
   std::string report;
   bool scriptEnded = false;  // the program waited for more keys than the script had

@@ -54,7 +54,9 @@ void ApplyMouseEvents() {
   }
 }
 
-uint16_t ActiveSegment() { return (machine.equipment & 0x30) == 0x30 ? pc::MonochromeSegment : pc::ColourSegment; }
+uint16_t ActiveSegment() {
+  return (machine.equipment & 0x30) == 0x30 ? pc::MonochromeSegment : pc::ColourSegment;
+}
 
 }  // namespace
 
@@ -76,7 +78,9 @@ void PushExtended(uint8_t scanCode) {
   PushKey(0);
   PushKey(scanCode);
 }
-void PushMouse(uint16_t x, uint16_t y, uint16_t buttons) { machine.script.push_back({true, 0, x, y, buttons}); }
+void PushMouse(uint16_t x, uint16_t y, uint16_t buttons) {
+  machine.script.push_back({true, 0, x, y, buttons});
+}
 void SetIdlePolls(int polls) { machine.idlePollLimit = polls; }
 std::size_t KeysLeft() {
   std::size_t n = 0;
@@ -98,8 +102,12 @@ bool CursorVisible() { return (machine.cursorStart & 0x60) == 0 && machine.curso
 uint8_t CursorColumn() { return machine.cursorColumn + 1; }
 uint8_t CursorRow() { return machine.cursorRow + 1; }
 
-uint8_t CharAt(int column, int row) { return pc::VisiblePage(ActiveSegment())[(row - 1) * 160 + (column - 1) * 2]; }
-uint8_t AttrAt(int column, int row) { return pc::VisiblePage(ActiveSegment())[(row - 1) * 160 + (column - 1) * 2 + 1]; }
+uint8_t CharAt(int column, int row) {
+  return pc::VisiblePage(ActiveSegment())[(row - 1) * 160 + (column - 1) * 2];
+}
+uint8_t AttrAt(int column, int row) {
+  return pc::VisiblePage(ActiveSegment())[(row - 1) * 160 + (column - 1) * 2 + 1];
+}
 std::string RowText(int row, int fromColumn, int toColumn) {
   std::string text;
   for (int column = fromColumn; column <= toColumn; ++column) text += static_cast<char>(CharAt(column, row));

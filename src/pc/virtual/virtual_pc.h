@@ -63,7 +63,7 @@ int Bells();
 // Hardware cursor.
 uint8_t CursorStart();
 uint8_t CursorEnd();
-bool CursorVisible();  // start line within a character cell
+bool CursorVisible();    // start line within a character cell
 uint8_t CursorColumn();  // 1-based, absolute
 uint8_t CursorRow();
 

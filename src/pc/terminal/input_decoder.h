@@ -1,0 +1,38 @@
+// Turns the bytes that a terminal sends into PC key codes and mouse reports. Pure: no I/O,
+// time comes in as an argument, so it is tested byte by byte on a virtual clock.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace term {
+
+struct InputEvent {
+  enum Kind : uint8_t { Key, Mouse } kind = Key;
+  uint8_t code = 0;  // Key: one PC key code; an extended key is two events, 0 then the scan code
+  // Mouse: the cell (1-based, clamped to 1..80 / 1..25) and the buttons now held
+  // (bit 0 left, bit 1 right, bit 2 middle).
+  uint16_t column = 0, row = 0, buttons = 0;
+};
+
+struct DecoderState;  // defined in input_decoder.cpp
+
+struct DecoderOptions {
+  bool utf8 = true;                   // false: bytes are code page 437 and pass unchanged
+  unsigned escapeDelayMs = 25;        // a lone Esc is delivered after this long
+  unsigned sequenceTimeoutMs = 1000;  // an ESC [ / ESC O sequence may take this long
+};
+
+DecoderState* NewDecoder(const DecoderOptions& options);
+void FreeDecoder(DecoderState* state);
+
+// Feeds bytes that arrived at nowMs; appends the events they complete.
+void FeedInput(DecoderState* state, const uint8_t* bytes, std::size_t count, uint64_t nowMs,
+               std::vector<InputEvent>& events);
+// Time has passed without input: delivers a pending lone Esc or drops a stale sequence.
+void FeedTime(DecoderState* state, uint64_t nowMs, std::vector<InputEvent>& events);
+// The clock time by which FeedTime must be called, or 0 when nothing is pending.
+uint64_t InputDeadline(const DecoderState* state);
+
+}  // namespace term
