@@ -1,6 +1,7 @@
+#include "console/console.h"
+
 #include <gtest/gtest.h>
 
-#include "console/console.h"
 #include "support/program.h"
 
 namespace {
