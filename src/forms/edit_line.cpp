@@ -1,0 +1,43 @@
+// The line field editor's key loop.
+#include "forms/edit_line.h"
+
+#include "console/adapter.h"
+#include "forms/application_record.h"
+#include "forms/field_colour.h"
+#include "forms/field_editing.h"
+
+BoundedString<255> EditLine(uint8_t X, uint8_t Y, std::string_view Init, uint8_t MaxLen, bool UpCaseAll) {
+  FieldText text = Init;
+  ShowFieldText(X, Y, text, MaxLen);
+  bool done = false;
+  while (!done) {
+    uint8_t k = ReadFieldKey(UpCaseAll || text.Empty());
+    if (k == KeyEsc) {
+      k = 0;
+      LastEndKey = KeyEsc;
+      --CurrentField;
+      done = true;
+    } else if (k == KeyEnter) {
+      k = 0;
+      LastEndKey = KeyEnter;
+      ++CurrentField;
+      done = true;
+    } else if (k == KeyBackspace) {
+      if (AtLeftEdge(X))
+        RefusalBeep();
+      else
+        EraseLastChar(text, Y);
+      k = 0;
+    }
+    // Whatever the key, even an extended one: a full field takes nothing more.
+    if (!done && FieldIsFull(X, MaxLen)) {
+      RefusalBeep();
+      k = 0;
+      HideCursor();
+    }
+    if (k != 0) TypeChar(text, k);
+    if (!done && FieldIsFull(X, MaxLen)) HideCursor();
+  }
+  HideCursor();
+  return text;
+}

@@ -1,0 +1,89 @@
+// The wrapping field editor's key loop and the word wrap.
+#include "forms/edit_wrapped.h"
+
+#include "console/adapter.h"
+#include "console/console.h"
+#include "forms/application_record.h"
+#include "forms/field_colour.h"
+#include "forms/field_editing.h"
+
+namespace {
+
+// The highest 1-based position in 1 .. length - 1 holding a space, 0 when there is none.
+// A space in the last position would leave an empty word to carry.
+std::size_t WrapPoint(const FieldText& text) {
+  for (std::size_t p = text.Length() > 0 ? text.Length() - 1 : 0; p >= 1; --p)
+    if (text[p - 1] == ' ') return p;
+  return 0;
+}
+
+// Moves the text after the wrap point, with k when it is a character, into CarryOver and
+// blanks the line from the removed space through the column right of the line. Returns
+// false, with a beep, when the line has no wrap point.
+bool WrapLine(FieldText& text, uint8_t x, uint8_t y, uint8_t maxLen, uint8_t k) {
+  std::size_t p = WrapPoint(text);
+  if (p == 0) {
+    RefusalBeep();
+    return false;
+  }
+  if (k != 0) text.Append(static_cast<char>(k));
+  CarryOver = text.View().substr(p);
+  text.Truncate(p - 1);
+  // Control codes that take no cell can put the space beyond the line; the range to blank
+  // is then empty, and counting it in 8 bits would run spaces over the rest of the screen.
+  int first = int{x} + static_cast<int>(p) - 1;
+  int last = int{x} + int{maxLen};
+  if (first <= last) {
+    MoveCursor(static_cast<uint8_t>(first), y);
+    for (int column = first; column <= last; ++column) WriteChar(' ');
+  }
+  return true;
+}
+
+}  // namespace
+
+BoundedString<255> EditWrapped(uint8_t X, uint8_t Y, uint8_t FirstField, std::string_view Init,
+                               uint8_t MaxLen) {
+  FieldText text = Init;
+  CarryOver.Clear();
+  ShowFieldText(X, Y, text, MaxLen);
+  bool done = false;
+  while (!done) {
+    uint8_t k = ReadFieldKey(false);
+    if (k == KeyEsc) {
+      k = 0;
+      // Only the first line leaves the block upwards; elsewhere the Esc is dropped.
+      if (CurrentField == FirstField) {
+        LastEndKey = KeyEsc;
+        --CurrentField;
+        done = true;
+      }
+    } else if (k == KeyEnter) {
+      k = 0;
+      LastEndKey = KeyEnter;
+      ++CurrentField;
+      done = true;
+    } else if (k == KeyBackspace) {
+      if (!AtLeftEdge(X)) {
+        EraseLastChar(text, Y);
+      } else if (CurrentField != FirstField) {
+        --CurrentField;
+        done = true;
+      }
+      k = 0;
+    }
+    // Any key reaching a full line wraps it, a dropped Esc or an extended key too.
+    if (!done && FieldIsFull(X, MaxLen)) {
+      if (WrapLine(text, X, Y, MaxLen, k)) {
+        ++CurrentField;
+        done = true;
+      }
+      k = 0;
+      HideCursor();
+    }
+    if (k != 0) TypeChar(text, k);
+    if (!done && FieldIsFull(X, MaxLen)) HideCursor();
+  }
+  HideCursor();
+  return text;
+}

@@ -1,0 +1,16 @@
+// The wrapping field editor: one line of a block of free-text lines, whose last word moves
+// on to the next line when the line is full and the user goes on typing.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "common/bounded_string.h"
+
+// Edits one line of maxLen cells from column x of row y, starting from init. FirstField is
+// the CurrentField of the block's first line, the only line that Esc leaves. A wrap moves
+// the words after the line's last inner space, with the typed character, into CarryOver
+// and goes one line on; Backspace at the start of a later line goes one line back.
+// The caller keeps x + maxLen at 79 or less and stores the result with the line's capacity.
+BoundedString<255> EditWrapped(uint8_t X, uint8_t Y, uint8_t FirstField, std::string_view Init,
+                               uint8_t MaxLen);

@@ -1,0 +1,26 @@
+// Character classes of field text and the refusal beep.
+#include "forms/field_colour.h"
+
+#include "console/console.h"
+
+uint8_t FieldColour(char c) {
+  switch (static_cast<uint8_t>(c)) {
+    case 'a':
+    case 'e':
+    case 'i':
+    case 'o':
+    case 'u':
+    case '1':
+    case '3':
+    case '5':
+    case '7':
+    case '9': return 8;
+    default: return c >= 'A' && c <= 'Z' ? 3 : 7;
+  }
+}
+
+void RefusalBeep() {
+  StartTone(150);
+  DelayMs(25);
+  StopTone();
+}

@@ -1,0 +1,47 @@
+// Shared steps of the line and the wrapping field editor.
+#include "forms/field_editing.h"
+
+#include "console/adapter.h"
+#include "console/console.h"
+#include "forms/field_colour.h"
+
+void ShowFieldText(uint8_t x, uint8_t y, const FieldText& text, uint8_t maxLen) {
+  MoveCursor(x, y);
+  // All of it, also beyond the field: a slot can hold a longer text left by another form.
+  for (char c : text.View()) {
+    SetTextColour(FieldColour(c));
+    WriteChar(c);
+  }
+  if (text.Length() == maxLen)
+    HideCursor();
+  else
+    ShowCursor();
+}
+
+// int, so that a field ending near column 255 cannot overflow the sum.
+bool FieldIsFull(uint8_t x, uint8_t maxLen) { return int{CursorColumn()} >= int{x} + int{maxLen}; }
+
+bool AtLeftEdge(uint8_t x) { return CursorColumn() <= x; }
+
+uint8_t ReadFieldKey(bool upCase) {
+  uint8_t k = static_cast<uint8_t>(ReadKeyChar());
+  if (upCase && k >= 'a' && k <= 'z') k = static_cast<uint8_t>(k - 'a' + 'A');
+  if (k == KeyExtended) ReadKeyChar();
+  return k;
+}
+
+void EraseLastChar(FieldText& text, uint8_t y) {
+  uint8_t column = CursorColumn();
+  HideCursor();
+  MoveCursor(static_cast<uint8_t>(column - 1), y);
+  WriteChar(' ');
+  MoveCursor(static_cast<uint8_t>(column - 1), y);
+  text.RemoveLast();
+  ShowCursor();
+}
+
+void TypeChar(FieldText& text, uint8_t k) {
+  SetTextColour(FieldColour(static_cast<char>(k)));
+  WriteChar(static_cast<char>(k));
+  text.Append(static_cast<char>(k));
+}

@@ -1,0 +1,33 @@
+// The steps both field editors take alike: showing the starting text, the position tests
+// on the cursor column, reading a key, erasing the last character and typing one.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "common/bounded_string.h"
+
+using FieldText = BoundedString<255>;
+
+inline constexpr uint8_t KeyExtended = 0;
+inline constexpr uint8_t KeyBackspace = 8;
+inline constexpr uint8_t KeyEnter = 13;
+inline constexpr uint8_t KeyEsc = 27;
+
+// Writes every character of text from column x of row y, each in its FieldColour, and
+// shows the cursor unless the text fills the field exactly.
+void ShowFieldText(uint8_t x, uint8_t y, const FieldText& text, uint8_t maxLen);
+
+// Measured by the cursor column, not by the text: control codes can make the two differ.
+bool FieldIsFull(uint8_t x, uint8_t maxLen);
+bool AtLeftEdge(uint8_t x);
+
+// One key; an extended key reads as 0, its second code dropped. upCase turns a-z into A-Z.
+uint8_t ReadFieldKey(bool upCase);
+
+// Blanks the cell left of the cursor on row y, steps back onto it and drops the last
+// character; the cursor is shown afterwards whatever it was before.
+void EraseLastChar(FieldText& text, uint8_t y);
+
+// Writes k in its FieldColour at the cursor and appends it.
+void TypeChar(FieldText& text, uint8_t k);

@@ -1,0 +1,173 @@
+#include "forms/edit_line.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "forms/application_record.h"
+#include "forms/editor_keys.h"
+#include "support/program.h"
+
+namespace {
+
+using namespace editor_test;
+
+constexpr uint8_t X = 10, Y = 5;
+
+struct LineCase {
+  const char* name;
+  std::string init;
+  uint8_t maxLen;
+  bool upCaseAll;
+  std::string keys;  // after these the editor waits for the next key
+  bool cursorWhileWaiting;
+  int beeps;
+  std::string screen;   // row Y from column X; '_' where nothing was written
+  std::string colours;  // foreground of those cells
+  std::string finish;   // the key that then ends the edit
+  std::string text;     // the result
+  uint8_t fieldBefore, fieldAfter, endKey;
+  int bells = 0;
+};
+
+const LineCase kCases[] = {
+    {"HandleIsCapitalisedAndColouredByClass", "", 22, false, "handle", true, 0, "Handle_", "3877781", Enter,
+     "Handle", 5, 6, 13},
+    {"UpCasedAgainAfterErasingEverything", "", 22, false, "handle" + Times(6, Bs) + "x", true, 0, "X     _",
+     "3888881", Enter, "X", 5, 6, 13},
+    {"StartingTextMeansNoUpCasing", "bob", 22, false, "x", true, 0, "bobx_", "78771", Enter, "bobx", 5, 6,
+     13},
+    {"StartingTextErasedThenUpCased", "bob", 22, false, Times(3, Bs) + "x", true, 0, "X  _", "3771", Enter,
+     "X", 5, 6, 13},
+    {"UpCaseAllTouchesOnlyAToZ", "", 22, true, "486dx2 a\x82", true, 0, "486DX2 A\x82_", "7773377371", Enter,
+     "486DX2 A\x82", 5, 6, 13},
+    {"AccentedLetterIsNotUpCased", "", 22, false, "\x87x", true, 0, "\x87x_", "771", Enter, "\x87x", 5, 6,
+     13},
+    {"FullFieldHidesCursorAndRefusesThePrintable", "", 3, false, "abcd", false, 1, "Abc_", "3771", Enter,
+     "Abc", 5, 6, 13},
+    {"ArrowAtOpenFieldDoesNothing", "", 3, false, "ab" + Up, true, 0, "Ab_", "371", Enter, "Ab", 5, 6, 13},
+    {"ArrowAtFullFieldBeeps", "", 3, false, "abc" + Up, false, 1, "Abc_", "3771", Enter, "Abc", 5, 6, 13},
+    {"ExtendedKeyInEmptyFieldLeavesItEmpty", "", 22, false, F1 + "h", true, 0, "H_", "31", Enter, "H", 5, 6,
+     13},
+    {"BackspaceAtLeftEdgeBeeps", "", 22, false, Bs, true, 1, "_", "1", Enter, "", 5, 6, 13},
+    {"BackspaceAtFullFieldShowsCursorAgain", "", 3, false, "abc" + Bs, true, 0, "Ab _", "3771", Enter, "Ab",
+     5, 6, 13},
+    {"StartingTextOfExactlyMaxLenHidesCursor", "abc", 3, false, "", false, 0, "abc_", "8771", Enter, "abc", 5,
+     6, 13},
+    {"StartingTextOfExactlyMaxLenRefusesFirstKey", "abc", 3, false, "x", false, 1, "abc_", "8771", Enter,
+     "abc", 5, 6, 13},
+    {"LongerStartingTextIsShownWholeWithCursor", "abcdef", 3, false, "", true, 0, "abcdef_", "8777871", Enter,
+     "abcdef", 5, 6, 13},
+    // Each erase that leaves the cursor at X + 3 or beyond is followed by the full-field beep,
+    // so x, the three erases and y beep; the fourth erase brings the cursor below and z fits.
+    {"LongerStartingTextRefusesUntilBelowTheEnd", "abcdef", 3, false, "x" + Times(3, Bs) + "y" + Bs + "z",
+     false, 5, "abz   _", "8777771", Enter, "abz", 5, 6, 13},
+    {"BellLengthensTextWithoutUsingACell", "", 3, false, "a\ab" + std::string("c"), false, 0, "Abc_", "3771",
+     Enter, "A\abc", 5, 6, 13, 1},
+    {"TabShowsAsACell", "", 22, false, "a\tb", true, 0, "A\tb_", "3771", Enter, "A\tb", 5, 6, 13},
+    {"MaxLenOneTakesYAsUpperCase", "", 1, false, "y", false, 0, "Y_", "31", Enter, "Y", 5, 6, 13},
+    {"MaxLenOneRefusesASecondKey", "", 1, false, "yz", false, 1, "Y_", "31", Enter, "Y", 5, 6, 13},
+    {"MaxLenOneBackspaceErasesAndShowsCursor", "", 1, false, "yz" + Bs, true, 1, " _", "31", Enter, "", 5, 6,
+     13},
+    {"EscAtFullFieldDoesNotBeep", "", 3, false, "abc", false, 0, "Abc_", "3771", Esc, "Abc", 5, 4, 27},
+    {"EscInFirstFieldLeavesZero", "hi", 22, false, "", true, 0, "hi_", "781", Esc, "hi", 1, 0, 27},
+};
+
+void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
+
+class EditLineTest : public ::testing::TestWithParam<LineCase> {
+ protected:
+  // A fresh run of the editor on the form row with the given keys.
+  RunResult Edit(const std::string& keys, BoundedString<255>& result) {
+    const LineCase& c = GetParam();
+    ResetProgram();
+    PrepareRow(Y);
+    CurrentField = c.fieldBefore;
+    LastEndKey = 0;
+    CarryOver = "stale";
+    vpc::PushKeys(keys);
+    return RunGuarded([&] { result = EditLine(X, Y, c.init, c.maxLen, c.upCaseAll); });
+  }
+};
+
+TEST_P(EditLineTest, KeyScript) {
+  const LineCase& c = GetParam();
+  BoundedString<255> result;
+
+  ASSERT_TRUE(Edit(c.keys, result).scriptEnded);
+  EXPECT_EQ(vpc::CursorVisible(), c.cursorWhileWaiting);
+  EXPECT_EQ(Beeps(), c.beeps);
+  EXPECT_EQ(vpc::Bells(), c.bells);
+  EXPECT_EQ(vpc::RowText(Y, X, X + static_cast<int>(c.screen.size()) - 1), c.screen);
+  EXPECT_EQ(Colours(X, Y, c.colours.size()), c.colours);
+  EXPECT_EQ(CurrentField, c.fieldBefore);
+  EXPECT_EQ(LastEndKey, 0);
+  std::vector<uint8_t> waitingScreen = vpc::Page();
+  uint8_t waitingColumn = vpc::CursorColumn();
+
+  // The ending key beeps never and changes neither the text nor the screen.
+  RunResult run = Edit(c.keys + c.finish, result);
+  ASSERT_FALSE(run.scriptEnded);
+  EXPECT_EQ(result.View(), c.text);
+  EXPECT_EQ(CurrentField, c.fieldAfter);
+  EXPECT_EQ(LastEndKey, c.endKey);
+  EXPECT_EQ(CarryOver.View(), "stale");
+  EXPECT_FALSE(vpc::CursorVisible());
+  EXPECT_EQ(Beeps(), c.beeps);
+  EXPECT_EQ(vpc::Page(), waitingScreen);
+  EXPECT_EQ(vpc::CursorColumn(), waitingColumn);
+  EXPECT_EQ(vpc::CursorRow(), Y);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, EditLineTest, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<LineCase>& info) { return info.param.name; });
+
+TEST(EditLine, LineFeedMovesTheCursorDownAndTypingGoesOnThere) {
+  ResetProgram();
+  vpc::PushKeys("a\nb\r");
+  BoundedString<255> text = EditLine(X, Y, "", 22, false);
+  EXPECT_EQ(text.View(), "A\nb");
+  EXPECT_EQ(vpc::CharAt(X, Y), 'A');
+  EXPECT_EQ(vpc::CharAt(X + 1, Y), ' ');
+  EXPECT_EQ(vpc::CharAt(X + 1, Y + 1), 'b');
+  EXPECT_EQ(vpc::CursorRow(), Y + 1);
+}
+
+TEST(EditLine, TextNeverExceeds255Characters) {
+  ResetProgram();
+  vpc::PushKeys(std::string(300, '\a') + "\r");
+  BoundedString<255> text = EditLine(X, Y, "", 22, false);
+  EXPECT_EQ(text.View(), std::string(255, '\a'));
+  EXPECT_EQ(vpc::Bells(), 300);
+  EXPECT_EQ(vpc::CursorColumn(), X);
+}
+
+TEST(EditLine, ColourKeepsTheBackgroundOfTheTextAttribute) {
+  ResetProgram();
+  TextAttribute = 0x47;
+  vpc::PushKeys("hi\r");
+  EditLine(X, Y, "", 22, false);
+  EXPECT_EQ(vpc::AttrAt(X, Y), 0x43);
+  EXPECT_EQ(vpc::AttrAt(X + 1, Y), 0x48);
+  EXPECT_EQ(TextAttribute, 0x48);
+}
+
+TEST(EditLine, CallerStoresTheResultWithTheFieldsCapacity) {
+  ResetProgram();
+  vpc::PushKeys("1\a\a9\r");
+  ApplicationRecord.Age = EditLine(X, Y, "", 2, false);
+  EXPECT_EQ(ApplicationRecord.Age.View(), "1\a");
+}
+
+TEST(EditLine, FieldEndingAtColumn79LeavesTheCursorOnTheRow) {
+  ResetProgram();
+  vpc::PushKeys("abcdx\r");
+  BoundedString<255> text = EditLine(75, 25, "", 4, false);
+  EXPECT_EQ(text.View(), "Abcd");
+  EXPECT_EQ(vpc::RowText(25, 75, 80), "Abcd  ");
+  EXPECT_EQ(Beeps(), 1);
+}
+
+}  // namespace
