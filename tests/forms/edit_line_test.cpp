@@ -60,6 +60,8 @@ const LineCase kCases[] = {
      "abc", 5, 6, 13},
     {"LongerStartingTextIsShownWholeWithCursor", "abcdef", 3, false, "", true, 0, "abcdef_", "8777871", Enter,
      "abcdef", 5, 6, 13},
+    {"EraseThatLeavesTheFieldFullBeepsAndHides", "abcdef", 3, false, Bs, false, 1, "abcde _", "8777871",
+     Enter, "abcde", 5, 6, 13},
     // Each erase that leaves the cursor at X + 3 or beyond is followed by the full-field beep,
     // so x, the three erases and y beep; the fourth erase brings the cursor below and z fits.
     {"LongerStartingTextRefusesUntilBelowTheEnd", "abcdef", 3, false, "x" + Times(3, Bs) + "y" + Bs + "z",
