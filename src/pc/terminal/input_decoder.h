@@ -9,10 +9,11 @@
 namespace term {
 
 struct InputEvent {
-  enum Kind : uint8_t { Key, Mouse } kind = Key;
+  enum Kind : uint8_t { Key, Mouse, CursorReport } kind = Key;
   uint8_t code = 0;  // Key: one PC key code; an extended key is two events, 0 then the scan code
   // Mouse: the cell (1-based, clamped to 1..80 / 1..25) and the buttons now held
   // (bit 0 left, bit 1 right, bit 2 middle).
+  // CursorReport: the row and column the terminal answered to ESC[6n, as sent (not clamped).
   uint16_t column = 0, row = 0, buttons = 0;
 };
 
@@ -26,6 +27,14 @@ struct DecoderOptions {
 
 DecoderState* NewDecoder(const DecoderOptions& options);
 void FreeDecoder(DecoderState* state);
+// Changes the options (say, once the terminal turned out to speak code page 437); a half-read
+// UTF-8 character is dropped, anything else in progress is kept.
+void SetDecoderOptions(DecoderState* state, const DecoderOptions& options);
+
+// ESC[1;5R is both a cursor report (row 1, column 5) and Ctrl+F3. While a probe is out, every
+// ESC[row;colR is read as a report; otherwise ESC[1;<2..16>R is F3. The flag clears itself when
+// a report arrives.
+void ExpectCursorReport(DecoderState* state, bool expect);
 
 // Feeds bytes that arrived at nowMs; appends the events they complete.
 void FeedInput(DecoderState* state, const uint8_t* bytes, std::size_t count, uint64_t nowMs,
