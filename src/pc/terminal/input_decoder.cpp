@@ -1,9 +1,12 @@
 // The terminal input decoder: xterm, Linux console and ANSI-BBS key sequences, SGR/X10/urxvt
 // mouse reports, cursor-position answers and UTF-8 or code page 437 text, to PC key codes.
-//
+
 // Choices that a caller may want to know:
 // - CR, LF and CR LF are all one Enter (13): LF (or NUL, which telnet sends after a bare CR)
-//   right after a CR is the second half of that line end.
+//   right after a CR (within the sequence timeout, so a line end split over two reads still
+//   counts once) is the second half of that line end.
+// - The sequence timeout runs from the ESC [ or ESC O, not from the last byte; a sequence that
+//   has not ended by then is dropped whole, and what follows is read afresh.
 // - NUL alone is Ctrl+@, which a PC delivers as the extended key 0, 03h.
 // - ESC followed by a byte that starts no sequence (xterm's Alt+key) is Esc, then that key.
 // - A UTF-8 character whose code page 437 byte is a control code (☺ ◘ ○ ◙ ← ⌂ ...) is dropped,
@@ -13,7 +16,8 @@
 //   silence, so a lost marker cannot swallow Esc for good.
 // - Mouse coordinates out of range are clamped to the 80 x 25 screen (so no press or release is
 //   lost); reports with missing or extra fields are dropped. A motion report with no button
-//   says no button is held, which heals a release that got lost.
+//   says no button is held, which heals a release that got lost. The UTF-8 coordinate form
+//   (mode 1005) is not read: it cannot be told from X10 with raw high bytes, and SGR is asked for.
 #include "pc/terminal/input_decoder.h"
 
 #include <algorithm>
@@ -380,8 +384,6 @@ void Utf8Character(std::vector<InputEvent>& events, char32_t c) {
   if (code < 0x20 || code == 0x7F) return;  // none, or the glyph of a control code
   Key(events, static_cast<uint8_t>(code));
 }
-
-void Step(DecoderState& s, std::vector<InputEvent>& events, uint8_t b, uint64_t nowMs);
 
 void Ground(DecoderState& s, std::vector<InputEvent>& events, uint8_t b, uint64_t nowMs) {
   if (b == kEsc) {

@@ -32,8 +32,10 @@ void FreeDecoder(DecoderState* state);
 void SetDecoderOptions(DecoderState* state, const DecoderOptions& options);
 
 // ESC[1;5R is both a cursor report (row 1, column 5) and Ctrl+F3. While a probe is out, every
-// ESC[row;colR is read as a report; otherwise ESC[1;<2..16>R is F3. The flag clears itself when
-// a report arrives.
+// ESC[row;colR is read as a report; otherwise ESC[1;<2..16>R is F3. Call this with true just
+// before writing each ESC[6n (the UTF-8 probe's answers, ESC[1;2R and ESC[1;3R, are exactly
+// such reports), and with false when giving up on an answer; a report clears it by itself.
+// Other ESC[row;colR forms are reports whether expected or not, and never keys.
 void ExpectCursorReport(DecoderState* state, bool expect);
 
 // Feeds bytes that arrived at nowMs; appends the events they complete.
