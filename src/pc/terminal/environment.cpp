@@ -1,0 +1,49 @@
+// Environment look-ups about the terminal.
+#include "pc/terminal/environment.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "pc/terminal/terminfo.h"
+
+namespace term {
+
+Colours ChooseColours(bool utf8, int fd) {
+  const char* noColour = std::getenv("NO_COLOR");
+  if (noColour != nullptr && noColour[0] != '\0') return Colours::Monochrome;
+  int colours = TerminfoColours(fd);
+  if (colours >= 0 && colours < 8) return Colours::Monochrome;
+  const char* colourTerm = std::getenv("COLORTERM");
+  if (utf8 && colourTerm != nullptr &&
+      (std::strcmp(colourTerm, "truecolor") == 0 || std::strcmp(colourTerm, "24bit") == 0))
+    return Colours::TrueColour;
+  return Colours::Sixteen;
+}
+
+bool LocaleIsUtf8() {
+  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(name);
+    if (value == nullptr || value[0] == '\0') continue;
+    std::string v(value);
+    for (char& c : v) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return v.find("utf-8") != std::string::npos || v.find("utf8") != std::string::npos;
+  }
+  return false;
+}
+
+unsigned EscapeDelay() {
+  const char* value = std::getenv("ESCDELAY");
+  if (value == nullptr || value[0] == '\0') return 25;
+  char* end = nullptr;
+  long ms = std::strtol(value, &end, 10);
+  return *end == '\0' && ms >= 0 && ms <= 10000 ? static_cast<unsigned>(ms) : 25;
+}
+
+bool TakesCursorShapes(bool utf8) {
+  const char* name = std::getenv("TERM");
+  return utf8 && !(name != nullptr && std::strncmp(name, "linux", 5) == 0);
+}
+
+}  // namespace term

@@ -1,0 +1,91 @@
+// The start-up probes, written at once and answered by the terminal in order.
+#include "pc/terminal/probe.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+
+#include "pc/terminal/tty.h"
+
+namespace term {
+
+void ExtractCursorReports(std::string& bytes, std::vector<CursorReport>& reports) {
+  std::string rest;
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    if (bytes[i] == '\x1b' && i + 1 < bytes.size() && bytes[i + 1] == '[') {
+      std::size_t k = i + 2;
+      int numbers[2] = {0, 0}, which = 0;
+      bool digits = false;
+      while (k < bytes.size() && ((bytes[k] >= '0' && bytes[k] <= '9') || (bytes[k] == ';' && which == 0))) {
+        if (bytes[k] == ';') {
+          which = 1;
+        } else {
+          numbers[which] = numbers[which] * 10 + (bytes[k] - '0');
+          if (numbers[which] > 99999) numbers[which] = 99999;
+          digits = true;
+        }
+        ++k;
+      }
+      if (k < bytes.size() && bytes[k] == 'R' && which == 1 && digits) {
+        reports.push_back({numbers[0], numbers[1]});
+        i = k + 1;
+        continue;
+      }
+    }
+    rest += bytes[i++];
+  }
+  bytes = rest;
+}
+
+ProbeResult ProbeTerminal(bool askSize, int timeoutMs) {
+  ProbeResult result;
+  // Where the cursor is; then "é" (two bytes) at the home position and where it went.
+  std::string probe = "\x1b[6n\x1b[H\xC3\xA9\x1b[6n";
+  if (askSize) probe += "\x1b[999;999H\x1b[6n";
+  std::size_t expected = askSize ? 3 : 2;
+  if (!WriteAll(probe)) return result;
+
+  std::string input;
+  std::vector<CursorReport> reports;
+  auto start = std::chrono::steady_clock::now();
+  for (;;) {
+    int waited = static_cast<int>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+            .count());
+    if (waited >= timeoutMs) break;
+    pollfd fd{InputFd(), POLLIN, 0};
+    if (poll(&fd, 1, timeoutMs - waited) <= 0) continue;
+    char buffer[256];
+    ssize_t n = read(InputFd(), buffer, sizeof buffer);
+    if (n <= 0) break;
+    input.append(buffer, static_cast<std::size_t>(n));
+    ExtractCursorReports(input, reports);
+    if (reports.size() >= expected) break;
+  }
+  result.otherInput = input;
+
+  if (reports.size() >= 2) {
+    result.answered = true;
+    result.startRow = reports[0].row;
+    result.startColumn = reports[0].column;
+    result.utf8 = reports[1].column == 2;
+    if (reports.size() >= 3) {
+      result.rows = reports[2].row;
+      result.columns = reports[2].column;
+    }
+  }
+  // The probe character goes again; the cursor goes back to where it was.
+  std::string clear = "\x1b[H  ";
+  if (result.startRow > 0) {
+    char move[32];
+    std::snprintf(move, sizeof move, "\x1b[%d;%dH", result.startRow, result.startColumn);
+    clear += move;
+  }
+  WriteAll(clear);
+  return result;
+}
+
+}  // namespace term

@@ -1,0 +1,247 @@
+// Frame diffing and the terminal sequences for cells, colours and the cursor.
+#include "pc/terminal/renderer.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "common/cp437.h"
+
+namespace term {
+namespace {
+
+// PC colour order (blue first) to ANSI colour order (red first).
+constexpr uint8_t AnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+// The VGA text palette.
+constexpr uint32_t VgaPalette[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
+                                     0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
+                                     0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+
+bool Invisible(uint8_t attribute, const RenderMode& mode) {
+  return mode.colours == Colours::Monochrome && (attribute & 0x77) == 0;
+}
+
+uint32_t Pack(uint8_t character, const Rendition& r) {
+  return character | r.foreground << 8 | r.background << 12 | r.blink << 15 | r.bold << 16 |
+         r.underline << 17 | r.reverse << 18;
+}
+
+void AppendNumber(std::string& out, unsigned n) {
+  char buffer[12];
+  int length = std::snprintf(buffer, sizeof buffer, "%u", n);
+  out.append(buffer, length);
+}
+
+void AppendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | c >> 6);
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | c >> 12);
+    out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+void AppendRgb(std::string& out, unsigned rgb) {
+  AppendNumber(out, rgb >> 16 & 0xFF);
+  out += ';';
+  AppendNumber(out, rgb >> 8 & 0xFF);
+  out += ';';
+  AppendNumber(out, rgb & 0xFF);
+}
+
+void AppendForeground(std::string& out, uint8_t colour, const RenderMode& mode) {
+  if (mode.colours == Colours::TrueColour && mode.charset == Charset::Utf8) {
+    out += "38;2;";
+    AppendRgb(out, VgaPalette[colour]);
+  } else if (colour >= 8 && mode.charset == Charset::Utf8) {
+    AppendNumber(out, 90 + AnsiColour[colour - 8]);
+  } else {
+    AppendNumber(out, 30 + AnsiColour[colour & 7]);
+  }
+}
+
+void AppendBackground(std::string& out, uint8_t colour, const RenderMode& mode) {
+  if (mode.colours == Colours::TrueColour && mode.charset == Charset::Utf8) {
+    out += "48;2;";
+    AppendRgb(out, VgaPalette[colour]);
+  } else {
+    AppendNumber(out, 40 + AnsiColour[colour & 7]);
+  }
+}
+
+// Only the parts that change; on a code page 437 terminal, which knows no way to switch a
+// single attribute off, a reset and everything that is on.
+void AppendRendition(TerminalState& state, const Rendition& target, const RenderMode& mode,
+                     std::string& out) {
+  if (state.renditionKnown && state.rendition == target) return;
+  const Rendition& now = state.rendition;
+  bool colour = mode.colours != Colours::Monochrome;
+  bool turnsOff = (now.blink && !target.blink) || (now.bold && !target.bold) ||
+                  (now.underline && !target.underline) || (now.reverse && !target.reverse);
+  bool reset = !state.renditionKnown || (turnsOff && mode.charset == Charset::Cp437);
+  std::string parts;
+  auto part = [&](auto append) {
+    if (!parts.empty()) parts += ';';
+    append();
+  };
+  if (reset) {
+    part([&] { parts += '0'; });
+    if (target.bold) part([&] { parts += '1'; });
+    if (target.underline) part([&] { parts += '4'; });
+    if (target.blink) part([&] { parts += '5'; });
+    if (target.reverse) part([&] { parts += '7'; });
+    if (colour) {
+      part([&] { AppendForeground(parts, target.foreground, mode); });
+      part([&] { AppendBackground(parts, target.background, mode); });
+    }
+  } else {
+    if (now.bold != target.bold) part([&] { parts += target.bold ? "1" : "22"; });
+    if (now.underline != target.underline) part([&] { parts += target.underline ? "4" : "24"; });
+    if (now.blink != target.blink) part([&] { parts += target.blink ? "5" : "25"; });
+    if (now.reverse != target.reverse) part([&] { parts += target.reverse ? "7" : "27"; });
+    if (colour && now.foreground != target.foreground)
+      part([&] { AppendForeground(parts, target.foreground, mode); });
+    if (colour && now.background != target.background)
+      part([&] { AppendBackground(parts, target.background, mode); });
+  }
+  out += "\x1b[";
+  out += parts;
+  out += 'm';
+  state.rendition = target;
+  state.renditionKnown = true;
+}
+
+void MoveTo(TerminalState& state, int column, int row, std::string& out) {
+  if (state.cursorRow == row && state.cursorColumn == column) return;
+  out += "\x1b[";
+  if (state.cursorRow == row && state.cursorColumn >= 0 && column > state.cursorColumn) {
+    if (column - state.cursorColumn > 1) AppendNumber(out, column - state.cursorColumn);
+    out += 'C';
+  } else if (column == 0 && row == 0) {
+    out += 'H';
+  } else {
+    AppendNumber(out, row + 1);
+    if (column > 0) {
+      out += ';';
+      AppendNumber(out, column + 1);
+    }
+    out += 'H';
+  }
+  state.cursorColumn = column;
+  state.cursorRow = row;
+}
+
+void AppendCharacter(uint8_t character, const RenderMode& mode, std::string& out) {
+  if (mode.charset == Charset::Cp437)
+    out += static_cast<char>(character);
+  else
+    AppendUtf8(out, cp437::ToUnicode[character]);
+}
+
+}  // namespace
+
+void Forget(TerminalState& state) {
+  bool shapeSet = state.shapeSet;
+  state = TerminalState{};
+  state.shapeSet = shapeSet;
+}
+
+uint8_t PointerAttribute(uint8_t attribute) {
+  return static_cast<uint8_t>((attribute & 0x07) << 4 | (attribute >> 4 & 0x07) | (attribute & 0x08));
+}
+
+Rendition RenditionOf(uint8_t attribute, const RenderMode& mode) {
+  Rendition r;
+  if (mode.colours == Colours::Monochrome) {
+    // The monochrome adapter: no colours, but bright, underline, blink, reverse and invisible.
+    if (Invisible(attribute, mode)) return r;
+    r.blink = (attribute & 0x80) != 0;
+    if ((attribute & 0x77) == 0x70) {
+      r.reverse = true;
+    } else {
+      r.bold = (attribute & 0x08) != 0;
+      r.underline = (attribute & 0x07) == 0x01;
+    }
+    return r;
+  }
+  r.foreground = attribute & 0x0F;
+  r.background = attribute >> 4 & 0x07;
+  r.blink = (attribute & 0x80) != 0;
+  r.bold = mode.charset == Charset::Cp437 && r.foreground >= 8;
+  return r;
+}
+
+uint8_t Cp437StandIn(uint8_t character) {
+  switch (character) {
+    case 0x00: return ' ';
+    case 0x05: return 0x06;  // club -> spade
+    case 0x07: return 0xF9;  // bullet -> small bullet
+    case 0x08: return 0xFE;  // inverse bullet -> small square
+    case 0x09: return 'o';   // circle
+    case 0x0A: return 0xDB;  // inverse circle -> full block
+    case 0x0B: return 0xE5;  // male sign -> sigma
+    case 0x0C: return '+';   // female sign
+    case 0x0D: return 0x0E;  // note -> double note
+    case 0x1B: return 0x11;  // left arrow -> left pointer
+    case 0x7F: return '^';   // house
+    case 0xFF: return ' ';   // no-break space
+    default: return character;
+  }
+}
+
+uint8_t ShownCharacter(uint8_t character, uint8_t attribute, const RenderMode& mode) {
+  if (Invisible(attribute, mode)) return ' ';
+  return mode.charset == Charset::Cp437 ? Cp437StandIn(character) : character;
+}
+
+void Render(TerminalState& state, const Frame& frame, const RenderMode& mode, std::string& out) {
+  for (int i = 0; i < Cells; ++i) {
+    uint8_t character = frame.page[2 * i], attribute = frame.page[2 * i + 1];
+    if (frame.keepUserCells && character == UserCellChar && attribute == UserCellAttribute) {
+      state.known[i] = false;
+      continue;
+    }
+    int column = i % Columns, row = i / Columns;
+    if (column == frame.pointerColumn && row == frame.pointerRow) attribute = PointerAttribute(attribute);
+    uint8_t shown = ShownCharacter(character, attribute, mode);
+    Rendition rendition = RenditionOf(attribute, mode);
+    uint32_t packed = Pack(shown, rendition);
+    if (state.known[i] && state.cells[i] == packed) continue;
+    MoveTo(state, column, row, out);
+    AppendRendition(state, rendition, mode, out);
+    AppendCharacter(shown, mode, out);
+    state.cells[i] = packed;
+    state.known[i] = true;
+    // At the right edge the cursor stays or moves on, depending on the terminal.
+    state.cursorColumn = column + 1 < Columns ? column + 1 : -1;
+    if (state.cursorColumn < 0) state.cursorRow = -1;
+  }
+  if (frame.cursorVisible) {
+    MoveTo(state, frame.cursorColumn, frame.cursorRow, out);
+    if (mode.cursorShapes && !state.shapeSet) {
+      out += "\x1b[3 q";  // blinking underline
+      state.shapeSet = true;
+    }
+    if (state.cursorVisible != 1) out += "\x1b[?25h";
+    state.cursorVisible = 1;
+  } else {
+    if (state.cursorVisible != 0) out += "\x1b[?25l";
+    state.cursorVisible = 0;
+  }
+}
+
+void RenderTooSmall(TerminalState& state, int columns, int rows, std::string& out) {
+  Forget(state);
+  out += "\x1b[0m\x1b[?25l\x1b[2J\x1b[H";
+  char text[96];
+  int length = std::snprintf(text, sizeof text, "Please make this terminal at least 80 x 25 (it is %d x %d).",
+                             columns, rows);
+  out.append(text, std::clamp(length, 0, std::max(columns, 1)));
+  state.cursorVisible = 0;
+}
+
+}  // namespace term

@@ -1,0 +1,6 @@
+// The one terminfo look-up, outside namespace term: terminfo's header declares a struct term
+// and defines names such as "columns" as macros.
+#pragma once
+
+// The number of colours terminfo gives for $TERM, or -1 when it does not know the terminal.
+int TerminfoColours(int fd);

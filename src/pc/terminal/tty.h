@@ -1,0 +1,36 @@
+// The terminal device: its modes, writing to it, and the signals that concern it. Whatever a
+// signal handler does here is async-signal-safe and allocates nothing.
+#pragma once
+
+#include <string_view>
+
+namespace term {
+
+// Remembers the terminal's modes and puts it into raw mode. False when in is not a terminal.
+bool TakeTerminal(int in, int out);
+// Raw mode again (after a stop), or the modes as they were at TakeTerminal.
+void SetRawMode();
+void RestoreModes();
+int InputFd();
+int OutputFd();
+
+// Writes all of data, retrying short writes; false once the terminal has hung up.
+bool WriteAll(std::string_view data);
+
+// The bytes that give the terminal back its screen and modes when the program dies by a
+// signal (mouse off, cursor on, primary screen). Set from the main flow, read by handlers.
+void SetEmergencySequence(std::string_view bytes);
+// Writes that sequence and restores the modes; async-signal-safe.
+void EmergencyRestore();
+
+// SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT and SIGWINCH are queued for the main flow; the
+// read end of this pipe becomes readable when one arrives. SIGINT and SIGPIPE are ignored.
+// Fault signals restore the terminal and end the program at once.
+void InstallSignalHandlers();
+int SignalFd();
+// The next queued signal, or 0.
+int TakeSignal();
+// Puts a signal back to its default action and raises it (for a stop).
+void StopWithDefault(int signal);
+
+}  // namespace term

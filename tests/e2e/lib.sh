@@ -1,0 +1,89 @@
+# Helpers for end-to-end tests: the real kslapp in an 80 x 25 pane of a detached tmux server.
+# A test script starts with
+#     source "$(dirname "$0")/lib.sh" "$1"     # $1: the kslapp binary (CTest passes it)
+# and then uses the e2e_* functions below. Each test has its own tmux server (own socket) and
+# a fresh temporary directory as working directory (where KSL.APP lands); both go on exit.
+#
+#   e2e_start [VAR=value ...]  start kslapp in the pane, with these environment variables
+#       E2E_PRELUDE='cmds'     shell commands run in the pane before kslapp (default: none)
+#   e2e_pid                    kslapp's process id
+#   e2e_keys KEY...            tmux send-keys (names such as Escape, Enter, or text)
+#   e2e_bytes HEX...           send raw bytes (hex pairs) as the terminal's input
+#   e2e_row N                  text of row N (1-25); e2e_row_sgr N: with its SGR sequences
+#   e2e_screen                 the whole pane as text; e2e_cursor: "column row", 1-based
+#   e2e_wait_row N TEXT [S]    wait up to S seconds (default 10) until row N contains TEXT
+#   e2e_wait_exit [S]          wait until kslapp has ended; prints its exit code
+#   e2e_stty_same              true when stty -g after the run equals stty -g before it
+#   e2e_cpu_ticks PID          user + system clock ticks the process has used so far
+#   e2e_fail MESSAGE           print MESSAGE and the pane, end the test with failure
+set -u
+export LC_ALL=C.UTF-8  # tmux and the column arithmetic of the tests need a UTF-8 locale
+
+KSLAPP=$(realpath "${1:?usage: $0 path/to/kslapp}")
+E2E_SOCKET="ksl$$"
+E2E_DIR=$(mktemp -d)
+cd "$E2E_DIR" || exit 1
+command -v tmux >/dev/null || { echo "tmux is not installed"; exit 1; }
+
+e2e_tmux() { tmux -L "$E2E_SOCKET" -f /dev/null "$@"; }
+
+e2e_cleanup() {
+  e2e_tmux kill-server 2>/dev/null
+  cd / && rm -rf "$E2E_DIR"
+}
+trap e2e_cleanup EXIT
+
+e2e_fail() {
+  echo "FAIL: $*"
+  echo "--- pane:"
+  e2e_tmux capture-pane -p 2>/dev/null
+  exit 1
+}
+
+e2e_start() {
+  local vars=""
+  for v in "$@"; do vars+=" $(printf '%q' "$v")"; done
+  cat >run.sh <<EOF
+${E2E_PRELUDE:-}
+stty -g >stty.before
+sh -c 'echo \$\$ >pid; exec "\$0" "\$@"' env -u COLORTERM -u NO_COLOR LANG=C.UTF-8$vars $(printf '%q' "$KSLAPP")
+echo \$? >rc.tmp
+stty -g >stty.after
+mv rc.tmp rc
+exec sleep 100000
+EOF
+  e2e_tmux new-session -d -x 80 -y 25 "bash --norc --noprofile run.sh"
+  local i
+  for i in $(seq 100); do [ -s pid ] && return 0; sleep 0.05; done
+  e2e_fail "kslapp did not start"
+}
+
+e2e_pid() { cat pid; }
+e2e_keys() { e2e_tmux send-keys "$@"; }
+e2e_bytes() { e2e_tmux send-keys -H "$@"; }
+e2e_row() { e2e_tmux capture-pane -p -S "$(($1 - 1))" -E "$(($1 - 1))"; }
+e2e_row_sgr() { e2e_tmux capture-pane -p -e -S "$(($1 - 1))" -E "$(($1 - 1))"; }
+e2e_screen() { e2e_tmux capture-pane -p; }
+e2e_cursor() { e2e_tmux display-message -p '#{cursor_x} #{cursor_y}' | awk '{print $1 + 1, $2 + 1}'; }
+
+e2e_wait_row() {
+  local row=$1 text=$2 limit=${3:-10} i
+  for i in $(seq $((limit * 20))); do
+    e2e_row "$row" | grep -qF -- "$text" && return 0
+    sleep 0.05
+  done
+  e2e_fail "row $row never showed '$text'"
+}
+
+e2e_wait_exit() {
+  local limit=${1:-20} i
+  for i in $(seq $((limit * 20))); do
+    [ -f rc ] && { cat rc; return 0; }
+    sleep 0.05
+  done
+  e2e_fail "kslapp did not end within $limit s"
+}
+
+e2e_stty_same() { [ -s stty.before ] && cmp -s stty.before stty.after; }
+
+e2e_cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
