@@ -250,8 +250,9 @@ void TakeEvents(std::vector<term::InputEvent>& events) {
   for (const term::InputEvent& event : events) {
     if (event.kind == term::InputEvent::Key)
       terminal.keys.push_back(event.code);
-    else
+    else if (event.kind == term::InputEvent::Mouse)
       term::MouseReport(terminal.mouse, event.column, event.row, event.buttons);
+    // A late answer to a cursor position probe has nothing more to say.
   }
   events.clear();
   // A shown pointer follows the mouse at once, even while the program waits for a key.
