@@ -1,0 +1,25 @@
+// The application file KSL.APP: opening it for appending, collecting the text of a report,
+// and appending that text whole when the file is closed.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+inline constexpr std::string_view AppFileName = "KSL.APP";
+
+struct AppFileState {
+  std::string_view Name;  // bound by OpenAppFile; in the current directory
+  int Descriptor = -1;    // open only during a form filling
+  bool Created = false;   // opened with create-if-missing
+  std::string Pending;    // text written since the open, appended at close
+};
+extern AppFileState AppFile;
+
+// Opens KSL.APP for appending, creating it when it is missing; never empties it.
+void OpenAppFile();
+// Appends the pending text in one locked write, cut back on failure, and flushes it to disk.
+void CloseAppFile();
+
+// Writing to the open file: a text, or a text with the CR LF line end.
+void WriteAppText(std::string_view text);
+void WriteAppLine(std::string_view text = {});

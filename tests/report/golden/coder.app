@@ -1,0 +1,43 @@
+ออออออออออออออออออออออออออออออออออออออออออออออออออออออออออออออออออออออออออออออออ
+-=๐ Coder Application Form                                                   ๐=-
+ออออออออออออออออออออออออออออออออออออออออออออออออออออออออออออออออออออออออออออออออ
+
+Handle          : Night Owl
+Real Name       : Jan de Vries
+Age             : 19
+Voice Number    : +31-20-5550123
+Country         : The Netherlands
+Modem BPS       : 14400
+Type of CPU     : 486DX2-66
+
+Years Coding    : 6 years
+Expert At       : Assembler, 3D
+Disaster At     : Sound
+
+Best Boards On :
+.1. Dune +31-20-5550987 spice Leto
+.2. The Pit 555-0101 pit Grim
+.3. Nexus 555-0199 - Oracle
+
+Group Affiliations :
+.1. KsL, ANSi artist, 1 year
+.2. iCE, courier, 2 months
+.3. Fire, coder, since 1993
+
+BBS Information :
+ BBS' Name      : Owl's Nest
+ BBS' Number    : +31-20-5550444
+ NUP            : hoot
+ # Users        : 212
+
+Intro's Done    : 4 intros
+Demo's Done     : 2 demos
+Others Done     : a BBS door
+
+His Famous Last Words To Us
+ - I have drawn since I was nine and I would like to draw for the best group.
+ - My board runs all night, and I can spread your packs to three nets.
+ - Ask around about me on Dune.
+ - Greetings to all of KsL!
+
+

@@ -1,0 +1,219 @@
+// Test support for the report writer: a fresh temporary directory as the current one, file
+// bytes, the expected reports, and runs of the writer in a child process.
+#pragma once
+
+#include <fcntl.h>
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <string_view>
+
+#include "common/form_kind.h"
+#include "forms/application_record.h"
+#include "report/app_file.h"
+#include "report/report_writer.h"
+#include "support/program.h"
+
+namespace report_test {
+
+inline std::string ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+inline void WriteBytes(const std::string& path, std::string_view bytes) {
+  std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// The expected reports under tests/report/golden/, made from the layout table by hand.
+inline std::string Golden(const std::string& name) {
+  const std::string path = std::string(TEST_SOURCE_DIR) + "/report/golden/" + name + ".app";
+  std::string bytes = ReadBytes(path);
+  EXPECT_FALSE(bytes.empty()) << "missing fixture " << path;
+  return bytes;
+}
+
+// The record the golden reports were made from: shared answers, then the form's six.
+struct FormCase {
+  FormKind kind;
+  const char* golden;
+  const char* specific[6];
+};
+
+inline constexpr FormCase FormCases[FormKindCount] = {
+    {FormKind::AnsiArtist,
+     "ansi_artist",
+     {"3 years", "Logos, fonts", "Anything with a mouse", "about 40", "a dozen", "120 or so"}},
+    {FormKind::Coder, "coder", {"6 years", "Assembler, 3D", "Sound", "4 intros", "2 demos", "a BBS door"}},
+    {FormKind::VgaArtist,
+     "vga_artist",
+     {"5", "Pixel shading", "Animation", "25", "60", "320x200 and 640x480"}},
+    {FormKind::DistSite, "dist_site", {"7", "Yes", "3", "KsL", "Bad Cat", "FidoNet, ZyXELnet"}},
+    // The request's fifth and sixth answers are left over from an earlier form and never written.
+    {FormKind::AnsiRequest,
+     "ansi_request",
+     {"Y", "N", "Y", "Cash by mail", "never written", "never written either"}},
+};
+
+inline void FillRecord(const FormCase& form) {
+  ApplicationRecordData& r = ApplicationRecord;
+  r.Handle = "Night Owl";
+  r.RealName = "Jan de Vries";
+  r.Age = "19";
+  r.VoiceNumber = "+31-20-5550123";
+  r.Country = "The Netherlands";
+  r.ModemBps = "14400";
+  r.CpuType = "486DX2-66";
+  r.BestBoards[0] = "Dune +31-20-5550987 spice Leto";
+  r.BestBoards[1] = "The Pit 555-0101 pit Grim";
+  r.BestBoards[2] = "Nexus 555-0199 - Oracle";
+  r.GroupAffiliations[0] = "KsL, ANSi artist, 1 year";
+  r.GroupAffiliations[1] = "iCE, courier, 2 months";
+  r.GroupAffiliations[2] = "Fire, coder, since 1993";
+  r.BbsName = "Owl's Nest";
+  r.BbsNumber = "+31-20-5550444";
+  r.BbsNup = "hoot";
+  r.BbsUsers = "212";
+  r.LastWords1 = "I have drawn since I was nine and I would like to draw for the best group.";
+  r.LastWords2 = "My board runs all night, and I can spread your packs to three nets.";
+  r.LastWords3 = "Ask around about me on Dune.";
+  r.LastWords4 = "Greetings to all of KsL!";
+  r.FormSpecific1 = form.specific[0];
+  r.FormSpecific2 = form.specific[1];
+  r.FormSpecific3 = form.specific[2];
+  r.FormSpecific4 = form.specific[3];
+  r.FormSpecific5 = form.specific[4];
+  r.FormSpecific6 = form.specific[5];
+}
+
+inline const FormCase& CoderCase() { return FormCases[static_cast<int>(FormKind::Coder)]; }
+
+// Every test works in a directory of its own, which it makes current and removes afterwards.
+class AppFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetProgram();
+    AppFile = AppFileState{};
+    home_ = std::filesystem::current_path();
+    char pattern[] = "/tmp/kslapp-report-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    std::filesystem::current_path(dir_);
+  }
+  void TearDown() override {
+    std::filesystem::current_path(home_);
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+  }
+
+  // A file the unprivileged child must be able to write belongs to it.
+  void GiveToChild(const std::string& path) {
+    if (::geteuid() == 0) {
+      ASSERT_EQ(::lchown(path.c_str(), ChildUser, ChildUser), 0) << path;
+    }
+  }
+  void GiveDirectoryToChild() { GiveToChild(dir_.string()); }
+
+  static constexpr uid_t ChildUser = 65534;  // nobody
+  std::filesystem::path home_, dir_;
+};
+
+// Runs of the writer in a child: each step it reaches is noted on a pipe, and a halt of the
+// virtual PC becomes the child's exit, so that the parent sees what a user would.
+struct ChildResult {
+  int exitCode = -1;
+  bool privilegesDropped = true;
+  std::string steps;   // "opened written closed " as far as the child came
+  std::string report;  // the halt's error report
+};
+
+inline int ChildPipe = -1;
+inline void NoteStep(std::string_view step) {
+  if (ChildPipe < 0) return;
+  const std::string text = std::string(step) + " ";
+  (void)!::write(ChildPipe, text.data(), text.size());
+}
+
+inline constexpr int NoDropExit = 125;
+
+struct Child {
+  pid_t pid;
+  int pipe;
+};
+
+inline Child StartChild(bool unprivileged, const std::function<void()>& body) {
+  int ends[2];
+  if (::pipe(ends) != 0) return {-1, -1};
+  const pid_t pid = ::fork();
+  if (pid != 0) {
+    ::close(ends[1]);
+    return {pid, ends[0]};
+  }
+  ::close(ends[0]);
+  ChildPipe = ends[1];
+  if (unprivileged) {
+    if (::geteuid() == 0) {
+      const bool dropped = ::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0;
+      if (!dropped) ::_exit(NoDropExit);
+    }
+    if (::geteuid() == 0 || ::getuid() == 0) ::_exit(NoDropExit);
+  }
+  int code = 0;
+  try {
+    body();
+  } catch (const vpc::Halted& halted) {
+    const std::string text = "halt:" + halted.report;
+    (void)!::write(ChildPipe, text.data(), text.size());
+    code = halted.exitCode;
+  } catch (...) {
+    code = 126;
+  }
+  ::_exit(code);
+}
+
+inline ChildResult FinishChild(const Child& child) {
+  ChildResult result;
+  std::string output;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(child.pipe, buffer, sizeof buffer)) != 0;) {
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) break;
+    output.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(child.pipe);
+  int status = 0;
+  while (::waitpid(child.pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  result.privilegesDropped = result.exitCode != NoDropExit;
+  const std::size_t halt = output.find("halt:");
+  result.steps = output.substr(0, halt);
+  if (halt != std::string::npos) result.report = output.substr(halt + 5);
+  return result;
+}
+
+inline ChildResult RunInChild(bool unprivileged, const std::function<void()>& body) {
+  return FinishChild(StartChild(unprivileged, body));
+}
+
+// One whole form filling's use of the file, noting each step.
+inline void SaveOneReport(FormKind kind, const std::function<void()>& beforeClose = {}) {
+  OpenAppFile();
+  NoteStep("opened");
+  WriteReport(kind);
+  NoteStep("written");
+  if (beforeClose) beforeClose();
+  CloseAppFile();
+  NoteStep("closed");
+}
+
+}  // namespace report_test
