@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all build run test bench install clean
+.PHONY: all build run test bench install screens clean
 PREFIX ?= /usr/local
 
 all: build
@@ -25,6 +25,14 @@ bench: build
 
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
+
+# PNG pictures of the stored screens, for people to look at (needs Debian's ansilove).
+SCREEN_PNGS := $(patsubst src/app/screens/%.bin,docs/screens/%.png,$(wildcard src/app/screens/*.bin))
+screens: $(SCREEN_PNGS)
+
+docs/screens/%.png: src/app/screens/%.bin
+	@mkdir -p docs/screens
+	ansilove -q -c 80 -o $@ $<
 
 clean:
 	rm -rf $(BUILD)
