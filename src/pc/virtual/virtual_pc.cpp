@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <deque>
 #include <limits>
+#include <map>
+#include <stdexcept>
 
 #include "pc/video_ram.h"
 
@@ -30,6 +32,7 @@ struct Machine {
   bool toneOn = false;
   int bells = 0;
   std::size_t freeMemory = std::numeric_limits<std::size_t>::max() / 2, allocated = 0;
+  std::map<void*, std::size_t> blocks;  // owned by the machine: a reset frees them
   std::vector<std::string> log;
 };
 
@@ -61,6 +64,7 @@ uint16_t ActiveSegment() {
 }  // namespace
 
 void Reset() {
+  for (const auto& [block, size] : machine.blocks) std::free(block);
   machine = Machine{};
   pc::ClearVideoRam(0x07);
 }
@@ -227,9 +231,16 @@ void* AllocateBlock(std::size_t size) {
   if (size > machine.freeMemory) return nullptr;
   machine.freeMemory -= size;
   machine.allocated += size;
-  return std::malloc(size);
+  void* block = std::malloc(size);
+  machine.blocks[block] = size;
+  return block;
 }
+// DOS gives back what it is told to: a size other than the one taken is a fault of the caller.
 void FreeBlock(void* block, std::size_t size) {
+  auto it = machine.blocks.find(block);
+  if (it == machine.blocks.end()) throw std::logic_error("FreeBlock: not an allocated block");
+  if (it->second != size) throw std::logic_error("FreeBlock: size differs from the allocation");
+  machine.blocks.erase(it);
   machine.freeMemory += size;
   machine.allocated -= size;
   std::free(block);

@@ -26,7 +26,9 @@ void Reset();
 
 void SetEquipment(uint16_t word);
 void SetDate(pc::Date date);
-// Free DOS memory; a larger block is refused. Unlimited after Reset.
+// Free DOS memory; a larger block is refused. Unlimited after Reset, which also frees the
+// blocks still taken. Giving a block back with another size than it was taken with throws
+// std::logic_error.
 void SetFreeMemory(std::size_t bytes);
 std::size_t AllocatedBytes();
 
