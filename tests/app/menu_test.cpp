@@ -1,0 +1,171 @@
+// The main menu by key and mouse. This file is linked into its own test program, in which
+// every call of RunForm is redirected (ld --wrap) to the recorder below, so that the menu's
+// choices are seen without running a form filling.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/driver.h"
+#include "common/form_kind.h"
+#include "console/mouse.h"
+#include "forms/form_filling.h"
+#include "support/program.h"
+
+namespace {
+std::vector<FormKind> Started;
+}  // namespace
+
+// The replacement of RunForm(FormKind), under the name the linker gives it.
+extern "C" void __wrap__Z7RunForm8FormKind(FormKind kind) { Started.push_back(kind); }
+
+namespace {
+
+// A pixel well inside the text cell.
+uint16_t PixelOf(int cell) { return static_cast<uint16_t>((cell - 1) * 8 + 3); }
+
+// The pointer requests of the passes in order: 'S' for a show, 'H' for a hide.
+std::string PointerRequests() {
+  std::string requests;
+  for (const std::string& e : vpc::Log()) {
+    if (e == "mouse show") requests += 'S';
+    if (e == "mouse hide") requests += 'H';
+  }
+  return requests;
+}
+
+class MenuTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetProgram();
+    Started.clear();
+  }
+  RunResult RunMenu() {
+    return RunGuarded([] { RunMainMenu(); });
+  }
+};
+
+struct PointerCase {
+  int column, row;
+  uint16_t buttons;
+  std::optional<FormKind> starts;
+  bool shown;
+};
+
+class MenuPointerTest : public MenuTest, public ::testing::WithParamInterface<PointerCase> {};
+
+// One pass: the button is held as Esc is read.
+TEST_P(MenuPointerTest, HeldButtonStartsOnlyInsideTheMenuBox) {
+  const PointerCase& c = GetParam();
+  vpc::PushMouse(PixelOf(c.column), PixelOf(c.row), c.buttons);
+  vpc::PushKey(27);
+  RunResult result = RunMenu();
+  EXPECT_FALSE(result.halted || result.scriptEnded);
+  EXPECT_TRUE(QuitRequested);
+  if (c.starts)
+    EXPECT_EQ(Started, std::vector<FormKind>{*c.starts});
+  else
+    EXPECT_TRUE(Started.empty());
+  EXPECT_EQ(PointerRequests(), c.shown ? "S" : "H");
+  EXPECT_EQ(vpc::Mouse().visible, c.shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cells, MenuPointerTest,
+    ::testing::Values(PointerCase{76, 8, 1, FormKind::AnsiRequest, true},
+                      PointerCase{50, 4, 1, FormKind::AnsiArtist, true},
+                      PointerCase{60, 5, 1, FormKind::Coder, true},
+                      PointerCase{60, 6, 1, FormKind::VgaArtist, true},
+                      PointerCase{76, 7, 1, FormKind::DistSite, true},
+                      PointerCase{60, 6, 3, FormKind::VgaArtist, true},  // left and right
+                      PointerCase{49, 6, 1, std::nullopt, false},        // the box frame
+                      PointerCase{77, 6, 1, std::nullopt, false}, PointerCase{60, 3, 1, std::nullopt, false},
+                      PointerCase{60, 9, 1, std::nullopt, false}, PointerCase{1, 1, 1, std::nullopt, false},
+                      PointerCase{80, 25, 1, std::nullopt, false},
+                      PointerCase{60, 6, 2, std::nullopt, true},  // right button alone
+                      PointerCase{60, 6, 4, std::nullopt, true},  // middle button alone
+                      PointerCase{60, 6, 0, std::nullopt, true}));
+
+TEST_F(MenuTest, EscWithTheButtonHeldOverRow6RunsVgaArtistThenQuits) {
+  vpc::PushMouse(PixelOf(60), PixelOf(6), 1);
+  vpc::PushKey(27);
+  RunResult result = RunMenu();
+  EXPECT_EQ(Started, std::vector<FormKind>{FormKind::VgaArtist});
+  EXPECT_TRUE(QuitRequested);
+  EXPECT_FALSE(result.scriptEnded);  // no further pass looked for a key
+  EXPECT_EQ(PointerRequests(), "S");
+}
+
+TEST_F(MenuTest, KeysOneToFiveStartTheFormsInMenuOrder) {
+  vpc::PushKeys("12345\x1b");
+  RunMenu();
+  EXPECT_EQ(Started, (std::vector<FormKind>{FormKind::AnsiArtist, FormKind::Coder, FormKind::VgaArtist,
+                                            FormKind::DistSite, FormKind::AnsiRequest}));
+}
+
+TEST_F(MenuTest, KeyAndHeldButtonInOnePassRunTwoForms) {
+  vpc::PushMouse(PixelOf(60), PixelOf(6), 1);
+  vpc::PushKeys("2\x1b");
+  RunMenu();
+  // Pass 1: the key's form, then the button's; pass 2: Esc, and the button still held.
+  EXPECT_EQ(Started, (std::vector<FormKind>{FormKind::Coder, FormKind::VgaArtist, FormKind::VgaArtist}));
+}
+
+TEST_F(MenuTest, HeldButtonStartsAgainOnEveryPass) {
+  vpc::PushMouse(PixelOf(55), PixelOf(5), 1);
+  vpc::PushKeys("  \x1b");
+  RunMenu();
+  EXPECT_EQ(Started, std::vector<FormKind>(3, FormKind::Coder));
+}
+
+TEST_F(MenuTest, PointerIsShownExactlyWhileInsideTheBox) {
+  struct Place {
+    int column, row;
+  };
+  const Place places[] = {{49, 4}, {50, 4}, {76, 8}, {77, 8}, {76, 9}, {60, 3}, {60, 4}, {1, 25}};
+  // Each place is read in the pass of the key before it.
+  for (const Place& p : places) {
+    vpc::PushKey(' ');
+    vpc::PushMouse(PixelOf(p.column), PixelOf(p.row), 0);
+  }
+  vpc::PushKey(27);
+  RunMenu();
+  EXPECT_TRUE(Started.empty());
+  EXPECT_EQ(PointerRequests(), "HSSHHHSHH");
+  EXPECT_FALSE(vpc::Mouse().visible);
+}
+
+TEST_F(MenuTest, PointerIsPlacedOnTheFirstEntryBeforeTheFirstPassAndNotShownYet) {
+  vpc::PushKey(27);
+  RunMenu();
+  const std::vector<std::string>& log = vpc::Log();
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_EQ(log[0], "mouse setpos 415 31");
+  EXPECT_EQ(log[1], "mouse show");  // read back on row 4, column 52
+  EXPECT_TRUE(Started.empty());
+}
+
+TEST_F(MenuTest, WithoutADriverTheMenuWorksByKeyboardAlone) {
+  vpc::SetMouseInstalled(false);
+  vpc::PushMouse(PixelOf(60), PixelOf(6), 1);
+  vpc::PushKeys("3 \x1b");
+  RunMenu();
+  EXPECT_EQ(Started, std::vector<FormKind>{FormKind::VgaArtist});
+  EXPECT_TRUE(vpc::Log().empty());
+}
+
+TEST_F(MenuTest, ClickInAWholeRunStartsTheRequestOnce) {
+  vpc::PushKeys("x ");  // the intro prompt, then a first menu pass
+  vpc::PushMouse(PixelOf(76), PixelOf(8), 1);
+  vpc::PushKey(' ');
+  vpc::PushMouse(PixelOf(76), PixelOf(8), 0);
+  vpc::PushKey(27);
+  RunResult result = RunWholeProgram();
+  EXPECT_TRUE(result.halted);
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(Started, std::vector<FormKind>{FormKind::AnsiRequest});
+  EXPECT_EQ(vpc::AllocatedBytes(), 0u);  // the start-up window was closed
+}
+
+}  // namespace
