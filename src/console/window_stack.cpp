@@ -42,11 +42,13 @@ void WriteFrameCorner(uint8_t x, uint8_t y, char corner) {
   pc::VideoWrite(GetVideoSegment(), RowOffset(x, y), cell, 2);
 }
 
-}  // namespace
-
+// Bytes of the entry for a window with these corners, header included; computed again from
+// the stored corners when the block is given back.
 std::size_t SavedWindowBytes(uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2) {
   return static_cast<std::size_t>(y2 - y1 + 1) * (x2 - x1 + 1) * 2 + sizeof(SavedWindow);
 }
+
+}  // namespace
 
 void InitWindowStack() { WindowStack.count = 0; }
 

@@ -21,9 +21,6 @@ struct WindowStackState {
 };
 extern WindowStackState WindowStack;
 
-// Bytes of the entry for a window with these corners, header included.
-std::size_t SavedWindowBytes(uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2);
-
 void InitWindowStack();
 void OpenWindow(uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2, uint8_t frame);
 void SaveWindowArea(uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2);

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "app/screen_images.h"
 #include "common/cp437.h"
 #include "console/console.h"
 #include "support/program.h"
@@ -206,6 +207,34 @@ TEST_F(WindowStackTest, VideoSegmentIsAskedForOnEveryOpenAndClose) {
   vpc::SetEquipment(0x0020);  // colour at close
   CloseWindow();
   EXPECT_EQ(vpc::Peek(0xB800, 0), saved);
+}
+
+TEST_F(WindowStackTest, WholeRunPutsTheUserScreenBackUnderTheClosingImages) {
+  FillScreen();
+  pc::BiosSetCursorPosition(32, 19);
+  const std::vector<uint8_t> user = vpc::Page();
+  std::vector<std::vector<uint8_t>> atSleeps;
+  vpc::OnSleep([&](uint16_t) { atSleeps.push_back(vpc::Page()); });
+  vpc::PushKeys("x\x1b");
+  RunResult result = RunWholeProgram();
+  ASSERT_TRUE(result.halted);
+  ASSERT_EQ(atSleeps.size(), 2u);
+
+  // Rows 1-12 at once, rows 13-17 after the first pause; the rest is the user's all along.
+  auto rows = [](const std::vector<uint8_t>& page, int first, int last) {
+    return std::vector<uint8_t>(page.begin() + (first - 1) * 160, page.begin() + last * 160);
+  };
+  const std::vector<uint8_t> top(ClosingScreenTop, ClosingScreenTop + ClosingTopBytes);
+  const std::vector<uint8_t> bottom(ClosingScreenBottom, ClosingScreenBottom + ClosingBottomBytes);
+  EXPECT_EQ(rows(atSleeps[0], 1, 12), top);
+  EXPECT_EQ(rows(atSleeps[0], 13, 25), rows(user, 13, 25));
+  EXPECT_EQ(rows(atSleeps[1], 13, 17), bottom);
+  EXPECT_EQ(rows(vpc::Page(), 18, 25), rows(user, 18, 25));
+  EXPECT_EQ(vpc::CursorColumn(), 33);
+  EXPECT_EQ(vpc::CursorRow(), 20);
+  EXPECT_TRUE(SameConsoleWindow(ConsoleWindow, ConsoleRect{1, 1, 80, 25}));
+  EXPECT_EQ(WindowStack.count, 0);
+  EXPECT_EQ(vpc::AllocatedBytes(), 0u);
 }
 
 // The failures: the message at the cursor in the current window, exit code 0, nothing undone.
