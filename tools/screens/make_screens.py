@@ -16,7 +16,7 @@ BOARD = "Talon Roost"
 PHONE = "503-555-0187"
 NODE = "1:555/913"
 GROUP = "KeSTReL"
-DRAWN = "19961123"
+DRAWN = "20261223"
 
 
 def b437(ch):
@@ -72,6 +72,8 @@ def sauce(title, size, filetype=40):
 
     rec = b"SAUCE" + b"00" + field(title, 35) + field(ARTIST, 20) + field(GROUP, 20)
     rec += DRAWN.encode("ascii")
+    # DataType 5 BinaryText, FileType half the width; no comments; TFlags: blink mode as on DOS,
+    # 9-pixel letter spacing and the legacy aspect ratio of VGA text mode.
     rec += struct.pack("<IBBHHHHBB", size, 5, filetype, 0, 0, 0, 0, 0, 0x0C)
     rec += b"IBM VGA".ljust(22, b"\0")
     assert len(rec) == 128
@@ -310,7 +312,7 @@ def menu():
         ".......###.......",
         "........#........",
     ])
-    bird = {(x + 16, y + 16) for x, y in bird}
+    bird = {(x + 16, y + 19) for x, y in bird}
     def sun(x, y):
         dx, dy = x + 0.5 - sun_x, y + 0.5 - sun_y
         if dx * dx + dy * dy > sun_r * sun_r or (x, y) in bird:
@@ -331,7 +333,7 @@ def menu():
     # Far hills in blue behind, a dark ridge on either side, lit brown where it faces the sun.
     def ridge(col, base, peaks):
         return base - sum(h * max(0.0, 1 - abs(col - c) / w) ** 1.6 for c, h, w in peaks)
-    far = [(4, 4, 14), (18, 3, 9), (30, 4, 10), (44, 3, 8), (52, 5, 16), (70, 3, 12)]
+    far = [(2, 4, 10), (50, 5, 12), (62, 3, 8), (72, 4, 12)]
     near = [(1, 11, 12), (9, 6, 8), (47, 9, 10), (58, 12, 14), (72, 8, 9), (80, 10, 8)]
     for col in range(1, 81):
         for layer, peaks, base, dark in ((0, far, 34, 0x01), (1, near, 35, 0x08)):
@@ -361,8 +363,6 @@ def menu():
             ripple = math.sin(col * 0.17 + depth * 2.3) + 0.6 * math.sin(col * 0.05 + depth * 4.1)
             if off < half + wobble:
                 s.put(col, row, "▀", colour)
-            elif off < half + 3 and (col + depth) % 3 == 0:
-                s.put(col, row, "▀", 0x04)
             elif ripple > 0.75:
                 s.put(col, row, "▀" if depth % 2 else "▄", 0x01)
             else:
