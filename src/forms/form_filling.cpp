@@ -10,6 +10,7 @@
 #include "forms/edit_wrapped.h"
 #include "forms/field_table.h"
 #include "forms/stamp_date.h"
+#include "report/app_file.h"
 #include "report/report_writer.h"
 
 namespace {

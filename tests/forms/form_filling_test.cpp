@@ -15,6 +15,7 @@
 #include "forms/field_table.h"
 #include "forms/form_filling.h"
 #include "forms/stamp_date.h"
+#include "report/report_support.h"
 #include "support/program.h"
 
 namespace {
@@ -178,8 +179,12 @@ TEST_F(FormFillingTest, ASecondFormStartsWithTheFirstFormsAnswers) {
   std::vector<std::string> lines = Lines(AppFile());
   ASSERT_EQ(lines.size(), 86u);
   EXPECT_EQ(lines[43], std::string(80, '\xCD'));
-  for (int i = 4; i < 43; ++i)
-    if (i != 1 && i != 12 && i != 13 && i != 14 && (i < 32 || i > 34)) EXPECT_EQ(lines[43 + i], lines[i]) << i;
+  for (int i = 4; i < 43; ++i) {
+    bool formOwnLabel = (i >= 12 && i <= 14) || (i >= 32 && i <= 34);
+    if (!formOwnLabel) {
+      EXPECT_EQ(lines[43 + i], lines[i]) << i;
+    }
+  }
   EXPECT_EQ(lines[12], "Years Drawing   : 4");
   EXPECT_EQ(lines[43 + 12], "Years Coding    : 4");
 }
@@ -271,14 +276,23 @@ TEST_F(FormFillingTest, TheApplicationFileExistsEmptyFromTheStartOfTheForm) {
 }
 
 TEST_F(FormFillingTest, AReadOnlyApplicationFileEndsTheProgramBeforeTheFirstField) {
-  if (geteuid() == 0) GTEST_SKIP() << "root writes read-only files; the report tests drop privileges for this";
+  // Root may write anything, so the program runs as an ordinary user in a child.
   std::ofstream("KSL.APP") << "old";
-  chmod("KSL.APP", 0444);
-  vpc::PushKeys("x3abc");
-  RunResult result = RunWholeProgram();
-  EXPECT_TRUE(result.halted);
-  EXPECT_EQ(result.exitCode, 13);
-  EXPECT_EQ(vpc::KeysLeft(), 3u);
+  ASSERT_EQ(chmod("KSL.APP", 0444), 0);
+  if (geteuid() == 0) {
+    ASSERT_EQ(chown(".", 65534, 65534), 0);
+    ASSERT_EQ(chown("KSL.APP", 65534, 65534), 0);
+  }
+  report_test::ChildResult child = report_test::RunInChild(true, [] {
+    vpc::PushKeys("x3abc");
+    RunResult result = RunWholeProgram();
+    report_test::NoteStep("keys-left-" + std::to_string(vpc::KeysLeft()));
+    if (result.halted) throw vpc::Halted{result.exitCode, result.report};
+  });
+  ASSERT_TRUE(child.privilegesDropped);
+  EXPECT_EQ(child.exitCode, 13);
+  EXPECT_EQ(child.steps, "keys-left-3 ");
+  EXPECT_NE(child.report.find("(error 13)"), std::string::npos) << child.report;
   EXPECT_EQ(AppFile(), "old");
 }
 

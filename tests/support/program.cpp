@@ -7,6 +7,7 @@
 #include "console/mouse.h"
 #include "console/window_stack.h"
 #include "forms/application_record.h"
+#include "report/app_file.h"
 
 void ResetProgram() {
   vpc::Reset();
@@ -24,6 +25,7 @@ void ResetProgram() {
   CurrentField = 0;
   LastEndKey = 0;
   CarryOver.Clear();
+  AppFile = AppFileState{};
   InitConsole();
 }
 
