@@ -35,7 +35,8 @@ void AskConfirmation() {
   OpenWindow(1, 18, 80, 24, 1);
   HideCursor();
   WriteLineOfText(2, 1, 'H', 3, "ey you,");
-  WriteLineOfText(2, 3, 'I', 7, "nformation will be saved in a .APP, file are you sure everything is correct");
+  WriteLineOfText(2, 3, 'I', 7,
+                  "nformation will be saved in a .APP, file are you sure everything is correct");
   WriteLineOfText(12, 5, 'P', 8, "ress <Return> to proceed, or press <ESC> to go back...");
   if (ReadEnterOrEsc() == 27)
     CurrentField = 1;

@@ -12,20 +12,43 @@ constexpr FieldSpec Line(uint8_t x, uint8_t y, uint8_t maxLen, bool upCaseAll = 
 // Index 0 is unused; fields 8-10 and 21-23 come from the per-form table.
 constexpr FieldSpec SharedFields[28] = {
     {},
-    Line(16, 2, 22),        Line(16, 3, 22),        Line(16, 4, 2),         Line(16, 5, 22),
-    Line(16, 6, 22),        Line(16, 7, 22),        Line(16, 8, 22, true),  {},
-    {},                     {},                     Line(5, 15, 33),        Line(5, 16, 33),
-    Line(5, 17, 33),        Line(43, 5, 36),        Line(43, 6, 36),        Line(43, 7, 36),
-    Line(52, 10, 27),       Line(52, 11, 27),       Line(52, 12, 27),       Line(52, 13, 27),
-    {},                     {},                     {},                     {3, 20, 76, false, true},
-    {3, 21, 76, false, true}, {3, 22, 76, false, true}, {3, 23, 76, false, true},
+    Line(16, 2, 22),
+    Line(16, 3, 22),
+    Line(16, 4, 2),
+    Line(16, 5, 22),
+    Line(16, 6, 22),
+    Line(16, 7, 22),
+    Line(16, 8, 22, true),
+    {},
+    {},
+    {},
+    Line(5, 15, 33),
+    Line(5, 16, 33),
+    Line(5, 17, 33),
+    Line(43, 5, 36),
+    Line(43, 6, 36),
+    Line(43, 7, 36),
+    Line(52, 10, 27),
+    Line(52, 11, 27),
+    Line(52, 12, 27),
+    Line(52, 13, 27),
+    {},
+    {},
+    {},
+    {3, 20, 76, false, true},
+    {3, 21, 76, false, true},
+    {3, 22, 76, false, true},
+    {3, 23, 76, false, true},
 };
 
 // Fields 8, 9, 10, 21, 22, 23 of each form, in menu order.
 constexpr FieldSpec FormFields[FormKindCount][6] = {
-    {Line(20, 10, 18), Line(20, 11, 18), Line(20, 12, 18), Line(57, 15, 22), Line(57, 16, 22), Line(57, 17, 22)},
-    {Line(20, 10, 18), Line(20, 11, 18), Line(20, 12, 18), Line(57, 15, 22), Line(57, 16, 22), Line(57, 17, 22)},
-    {Line(20, 10, 18), Line(20, 11, 18), Line(20, 12, 18), Line(57, 15, 22), Line(57, 16, 22), Line(57, 17, 22)},
+    {Line(20, 10, 18), Line(20, 11, 18), Line(20, 12, 18), Line(57, 15, 22), Line(57, 16, 22),
+     Line(57, 17, 22)},
+    {Line(20, 10, 18), Line(20, 11, 18), Line(20, 12, 18), Line(57, 15, 22), Line(57, 16, 22),
+     Line(57, 17, 22)},
+    {Line(20, 10, 18), Line(20, 11, 18), Line(20, 12, 18), Line(57, 15, 22), Line(57, 16, 22),
+     Line(57, 17, 22)},
     {Line(30, 10, 8), Line(30, 11, 8), Line(30, 12, 8), Line(53, 15, 26), Line(53, 16, 26), Line(53, 17, 26)},
     {Line(17, 10, 1), Line(17, 11, 1), Line(17, 12, 1), Line(41, 17, 38), {}, {}},
 };
@@ -45,8 +68,12 @@ void WithSlot(uint8_t field, Use use) {
     case 8: return use(r.FormSpecific1);
     case 9: return use(r.FormSpecific2);
     case 10: return use(r.FormSpecific3);
-    case 11: case 12: case 13: return use(r.BestBoards[field - 11]);
-    case 14: case 15: case 16: return use(r.GroupAffiliations[field - 14]);
+    case 11:
+    case 12:
+    case 13: return use(r.BestBoards[field - 11]);
+    case 14:
+    case 15:
+    case 16: return use(r.GroupAffiliations[field - 14]);
     case 17: return use(r.BbsName);
     case 18: return use(r.BbsNumber);
     case 19: return use(r.BbsNup);

@@ -17,8 +17,7 @@ class DriverTest : public ::testing::Test {
   void SetUp() override { ResetProgram(); }
 };
 
-[[maybe_unused]] bool RowsEqual(const std::vector<uint8_t>& page, const uint8_t* image, int firstRow,
-                                int rows) {
+bool RowsEqual(const std::vector<uint8_t>& page, const uint8_t* image, int firstRow, int rows) {
   return std::memcmp(page.data() + (firstRow - 1) * 160, image, rows * 160) == 0;
 }
 
@@ -105,6 +104,33 @@ TEST_F(DriverTest, OtherKeysInTheMenuDoNothing) {
   RunResult result = RunWholeProgram();
   EXPECT_TRUE(result.halted);
   EXPECT_EQ(vpc::KeysLeft(), 0u);
+}
+
+TEST_F(DriverTest, ClosingImagesArriveInTwoStepsAroundTheFirstPause) {
+  std::vector<std::vector<uint8_t>> atSleep;
+  vpc::OnSleep([&](uint16_t) { atSleep.push_back(vpc::Page()); });
+  vpc::PushKeys("x\x1b");
+  RunWholeProgram();
+  ASSERT_EQ(atSleep.size(), 2u);
+  EXPECT_TRUE(RowsEqual(atSleep[0], ClosingScreenTop, 1, 12));
+  EXPECT_TRUE(RowsEqual(atSleep[1], ClosingScreenTop, 1, 12));
+  EXPECT_TRUE(RowsEqual(atSleep[1], ClosingScreenBottom, 13, 5));
+  // Rows 13-25 before the second copy, and rows 18-25 after it, are the screen found at start.
+  for (int row = 13; row <= 25; ++row)
+    for (int column = 1; column <= 80; ++column) {
+      std::size_t at = (row - 1) * 160 + (column - 1) * 2;
+      EXPECT_EQ(atSleep[0][at], ' ');
+      EXPECT_EQ(atSleep[0][at + 1], 0x07);
+      if (row >= 18) {
+        EXPECT_EQ(atSleep[1][at + 1], 0x07);
+      }
+    }
+}
+
+TEST_F(DriverTest, MenuPlacesThePointerOnTheFirstEntryOnce) {
+  vpc::PushKeys("x\x1b");
+  RunWholeProgram();
+  EXPECT_EQ(EventsOf("mouse setpos").size(), 1u);
 }
 
 }  // namespace

@@ -1,3 +1,5 @@
+#include "forms/form_filling.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,7 +15,6 @@
 #include "common/cp437.h"
 #include "forms/application_record.h"
 #include "forms/field_table.h"
-#include "forms/form_filling.h"
 #include "forms/stamp_date.h"
 #include "report/report_support.h"
 #include "support/program.h"
@@ -60,11 +61,9 @@ class FormFillingTest : public ::testing::Test {
 
 // The answer typed into each field of a non-request form, in field order 1 to 27.
 std::vector<std::string> CoderAnswers() {
-  return {"zeus",        "joe bloggs", "17",         "555-0142",   "nowhere",     "28k8",    "486dx",
-          "4",           "asm",        "pascal",     "the pit",    "cave",        "void bbs",
-          "ksl coder",   "none",       "",           "mybbs",      "555-0199",    "2:280/1",
-          "12",          "3",          "2",          "9",          "hi there",    "second",
-          "third",       "fourth"};
+  return {"zeus",    "joe bloggs", "17",   "555-0142", "nowhere",   "28k8",     "486dx",  "4",     "asm",
+          "pascal",  "the pit",    "cave", "void bbs", "ksl coder", "none",     "",       "mybbs", "555-0199",
+          "2:280/1", "12",         "3",    "2",        "9",         "hi there", "second", "third", "fourth"};
 }
 
 std::string TypeAll(const std::vector<std::string>& answers) {
@@ -125,7 +124,8 @@ INSTANTIATE_TEST_SUITE_P(Dates, StampDateTest,
                                            StampCase{{1996, 11, 28, 4}, FormKind::Coder, 70, "Nov 28 96"},
                                            StampCase{{2000, 1, 9, 0}, FormKind::VgaArtist, 70, "Jan 09 00"},
                                            StampCase{{2026, 12, 31, 4}, FormKind::DistSite, 70, "Dec 31 26"},
-                                           StampCase{{1999, 2, 10, 3}, FormKind::AnsiRequest, 69, "Feb 10 99"}));
+                                           StampCase{
+                                               {1999, 2, 10, 3}, FormKind::AnsiRequest, 69, "Feb 10 99"}));
 
 TEST_F(FormFillingTest, EscOnFieldOneStaysThereWithItsText) {
   vpc::PushKeys("x1zeus\x1b");
@@ -202,10 +202,10 @@ TEST_F(FormFillingTest, ALongSlotFromAnEarlierFormIsShownWholeAndSavedUnchanged)
 TEST_F(FormFillingTest, RequestFormSkipsFields22And23AndWrites41Lines) {
   std::string keys = "x5";
   for (int field = 1; field <= 7; ++field) keys += "\r";
-  keys += "y\rn\ry\r";             // fields 8-10, one cell each, up-cased
-  keys += std::string(10, '\r');   // 11-20
-  keys += "money\r";               // 21
-  keys += "last\r\r\r\r";          // 24-27
+  keys += "y\rn\ry\r";            // fields 8-10, one cell each, up-cased
+  keys += std::string(10, '\r');  // 11-20
+  keys += "money\r";              // 21
+  keys += "last\r\r\r\r";         // 24-27
   keys += "\r\x1b";
   RunResult result = FillFromMenu(keys);
   ASSERT_TRUE(result.halted);
@@ -228,7 +228,7 @@ TEST_F(FormFillingTest, RequestFormEscOnLastWordsGoesBackToField21) {
 }
 
 TEST_F(FormFillingTest, LastWordsWrapAcrossLinesAndBackspaceClimbsBack) {
-  std::string line1 = std::string(70, 'a') + " word";  // 75 characters
+  std::string line1 = std::string(70, 'a') + " word";              // 75 characters
   std::string keys = "x1" + std::string(23, '\r') + line1 + "sX";  // the 76th character, then a wrap
   keys += "\b\b\b\b";  // erase "wordsX"... four of them, then the line is "wo"
   vpc::PushKeys(keys);
