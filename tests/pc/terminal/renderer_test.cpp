@@ -1,0 +1,273 @@
+// The renderer's bytes: diffs, cursor moves, colours in every mode, stand-ins, the pointer.
+#include "pc/terminal/renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using term::Charset;
+using term::Colours;
+using term::RenderMode;
+
+constexpr RenderMode Utf8Sixteen{Charset::Utf8, Colours::Sixteen, false};
+constexpr RenderMode Utf8True{Charset::Utf8, Colours::TrueColour, true};
+constexpr RenderMode Cp437{Charset::Cp437, Colours::Sixteen, false};
+constexpr RenderMode Utf8Mono{Charset::Utf8, Colours::Monochrome, false};
+
+class RendererTest : public ::testing::Test {
+ protected:
+  std::vector<uint8_t> page = std::vector<uint8_t>(4000);
+  term::TerminalState state;
+  term::Frame frame;
+
+  void SetUp() override {
+    for (int i = 0; i < term::Cells; ++i) {
+      page[2 * i] = ' ';
+      page[2 * i + 1] = 0x07;
+    }
+    frame.page = page.data();
+  }
+  void Put(int column, int row, uint8_t character, uint8_t attribute) {  // 1-based
+    page[(row - 1) * 160 + (column - 1) * 2] = character;
+    page[(row - 1) * 160 + (column - 1) * 2 + 1] = attribute;
+  }
+  std::string Draw(const RenderMode& mode) {
+    std::string out;
+    term::Render(state, frame, mode, out);
+    return out;
+  }
+  // The first frame draws everything; the tests look at what follows it.
+  void Settle(const RenderMode& mode) { Draw(mode); }
+};
+
+TEST_F(RendererTest, FirstFrameDrawsEveryCellOnce) {
+  std::string out = Draw(Utf8Sixteen);
+  EXPECT_EQ(out.rfind("\x1b[H\x1b[0;37;40m", 0), 0u) << out.substr(0, 20);
+  // 2000 blanks, and a cursor move only where the right edge left the cursor unknown.
+  EXPECT_EQ(std::count(out.begin(), out.end(), ' '), 2000);
+  EXPECT_EQ(std::count(out.begin(), out.end(), 'H'), 25);
+  EXPECT_NE(out.find("\x1b[?25l"), std::string::npos);
+}
+
+TEST_F(RendererTest, NothingChangedWritesNothing) {
+  Settle(Utf8Sixteen);
+  EXPECT_EQ(Draw(Utf8Sixteen), "");
+  frame.cursorVisible = true;
+  Draw(Utf8Sixteen);
+  EXPECT_EQ(Draw(Utf8Sixteen), "");
+}
+
+TEST_F(RendererTest, OnlyChangedCellsWithNoMoveBetweenAdjacentOnes) {
+  Settle(Utf8Sixteen);
+  Put(10, 3, 'A', 0x07);
+  Put(11, 3, 'B', 0x07);
+  Put(12, 3, 'C', 0x07);
+  EXPECT_EQ(Draw(Utf8Sixteen), "\x1b[3;10HABC");
+}
+
+TEST_F(RendererTest, GapOnTheSameRowIsACursorForward) {
+  Settle(Utf8Sixteen);
+  Put(10, 3, 'A', 0x07);
+  Put(11, 3, 'B', 0x07);
+  Put(15, 3, 'C', 0x07);
+  Put(1, 4, 'D', 0x07);
+  EXPECT_EQ(Draw(Utf8Sixteen), "\x1b[3;10HAB\x1b[3CC\x1b[4HD");
+}
+
+TEST_F(RendererTest, AfterTheLastColumnTheNextCellIsPositioned) {
+  Settle(Utf8Sixteen);
+  Put(80, 3, 'A', 0x07);
+  Put(1, 4, 'B', 0x07);
+  EXPECT_EQ(Draw(Utf8Sixteen), "\x1b[3;80HA\x1b[4HB");
+}
+
+TEST_F(RendererTest, OnlyTheRenditionPartsThatChange) {
+  Settle(Utf8Sixteen);
+  Put(1, 1, 'a', 0x0E);  // yellow on black: only the foreground changes
+  Put(2, 1, 'b', 0x1E);  // then only the background
+  Put(3, 1, 'c', 0x9E);  // then blink
+  Put(4, 1, 'd', 0x1E);  // and blink off again
+  EXPECT_EQ(Draw(Utf8Sixteen), "\x1b[H\x1b[93ma\x1b[44mb\x1b[5mc\x1b[25md");
+}
+
+struct ColourCase {
+  uint8_t attribute;
+  RenderMode mode;
+  const char* rendition;  // the SGR of the changed cell
+};
+
+class ColourTest : public RendererTest, public ::testing::WithParamInterface<ColourCase> {};
+
+TEST_P(ColourTest, AttributeToSgr) {
+  const ColourCase& c = GetParam();
+  // Start from a rendition that shares nothing with the cases' attributes.
+  for (int i = 0; i < term::Cells; ++i) page[2 * i + 1] = 0x70;
+  Settle(c.mode);
+  Put(40, 12, 'x', c.attribute);
+  std::string out = Draw(c.mode);
+  EXPECT_EQ(out, std::string("\x1b[12;40H\x1b[") + c.rendition + "mx");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, ColourTest,
+    ::testing::Values(
+        // PC blue is ANSI 4, PC red ANSI 1; brown is ANSI yellow; bright colours as 90-97.
+        ColourCase{0x01, Utf8Sixteen, "34;40"}, ColourCase{0x04, Utf8Sixteen, "31;40"},
+        ColourCase{0x06, Utf8Sixteen, "33;40"}, ColourCase{0x0C, Utf8Sixteen, "91;40"},
+        ColourCase{0x39, Utf8Sixteen, "94;46"}, ColourCase{0xC7, Utf8Sixteen, "5;37;41"},
+        // The exact VGA palette: brown is AA5500h.
+        ColourCase{0x06, Utf8True, "38;2;170;85;0;48;2;0;0;0"},
+        ColourCase{0x1F, Utf8True, "38;2;255;255;255;48;2;0;0;170"},
+        // Code page 437 terminals: bright by SGR 1, and a reset before switching anything off.
+        ColourCase{0x0C, Cp437, "1;31;40"}, ColourCase{0x04, Cp437, "31;40"},
+        ColourCase{0xC7, Cp437, "5;37;41"},
+        // Monochrome: underline for foreground 1, reverse for 70h, bright, blink; no colour.
+        ColourCase{0x01, Utf8Mono, "4;27"}, ColourCase{0x09, Utf8Mono, "1;4;27"},
+        ColourCase{0x0F, Utf8Mono, "1;27"}, ColourCase{0x87, Utf8Mono, "5;27"},
+        ColourCase{0x07, Utf8Mono, "27"}));
+
+TEST_F(RendererTest, Cp437SwitchingBrightOffResets) {
+  for (int i = 0; i < term::Cells; ++i) page[2 * i + 1] = 0x0F;
+  Settle(Cp437);
+  Put(1, 1, 'a', 0x07);
+  Put(2, 1, 'b', 0x07);
+  EXPECT_EQ(Draw(Cp437), "\x1b[H\x1b[0;37;40mab");
+}
+
+TEST_F(RendererTest, Utf8GlyphsOfControlAndHighCodes) {
+  Settle(Utf8Sixteen);
+  const uint8_t codes[] = {0x00, 0x01, 0x07, 0x1B, 0x7F, 0xCD, 0xFF};
+  for (int i = 0; i < 7; ++i) Put(1 + i, 2, codes[i], 0x07);
+  EXPECT_EQ(Draw(Utf8Sixteen), "\x1b[2H \u263A\u2022\u2190\u2302\u2550\u00A0");
+}
+
+TEST_F(RendererTest, Cp437StandInsForEveryControlByte) {
+  // The bytes such terminals obey as controls never go out; the others go raw.
+  const std::vector<uint8_t> controls = {0x00, 0x05, 0x07, 0x08, 0x09, 0x0A,
+                                         0x0B, 0x0C, 0x0D, 0x1B, 0x7F, 0xFF};
+  for (int code = 0; code < 256; ++code) {
+    uint8_t shown = term::Cp437StandIn(static_cast<uint8_t>(code));
+    bool isControl = std::find(controls.begin(), controls.end(), code) != controls.end();
+    if (isControl) {
+      EXPECT_EQ(std::find(controls.begin(), controls.end(), shown), controls.end()) << code;
+      EXPECT_NE(shown, code) << code;
+    } else {
+      EXPECT_EQ(shown, code) << code;
+    }
+  }
+  for (int i = 0; i < 32; ++i) Put(1 + i, 5, 'x', 0x07);
+  Settle(Cp437);
+  for (int i = 0; i < 32; ++i) Put(1 + i, 5, static_cast<uint8_t>(i), 0x07);
+  std::string out = Draw(Cp437);
+  ASSERT_EQ(out.rfind("\x1b[5H", 0), 0u);
+  std::string cells = out.substr(4);
+  ASSERT_EQ(cells.size(), 32u);
+  for (char c : cells)
+    EXPECT_EQ(std::find(controls.begin(), controls.end(), static_cast<uint8_t>(c)), controls.end());
+  EXPECT_EQ(cells[1], '\x01');
+  EXPECT_EQ(cells[0x1A], '\x1A');
+}
+
+TEST_F(RendererTest, Cp437OutputHasOnlyAnsiBbsSequences) {
+  for (int i = 0; i < term::Cells; ++i) {
+    page[2 * i] = static_cast<uint8_t>(i * 7);
+    page[2 * i + 1] = static_cast<uint8_t>(i * 13);
+  }
+  frame.cursorVisible = true;
+  frame.cursorColumn = 5;
+  frame.cursorRow = 6;
+  std::string out = Draw(Cp437);
+  std::regex sequence("\x1b\\[([0-9;]*)([A-Za-z])");
+  for (auto it = std::sregex_iterator(out.begin(), out.end(), sequence); it != std::sregex_iterator(); ++it) {
+    std::string final = (*it)[2], params = (*it)[1];
+    ASSERT_TRUE(final == "H" || final == "C" || final == "m") << it->str();
+    if (final != "m") continue;
+    std::stringstream parts(params);
+    for (std::string p; std::getline(parts, p, ';');) {
+      int n = std::stoi(p);
+      EXPECT_TRUE(n == 0 || n == 1 || n == 5 || (n >= 30 && n <= 37) || (n >= 40 && n <= 47)) << n;
+    }
+  }
+  // Every ESC starts one of the sequences above (or the cursor switch).
+  std::string rest = std::regex_replace(out, sequence, "");
+  rest = std::regex_replace(rest, std::regex("\x1b\\[\\?25[hl]"), "");
+  EXPECT_EQ(rest.find('\x1b'), std::string::npos);
+}
+
+TEST_F(RendererTest, MonochromeInvisibleCellsAreBlank) {
+  Settle(Utf8Mono);
+  for (uint8_t attribute : {0x00, 0x08, 0x80, 0x88}) {
+    Put(1, 1, 'Z', attribute);
+    std::string out = Draw(Utf8Mono);
+    EXPECT_EQ(out.find('Z'), std::string::npos) << int(attribute);
+  }
+  Put(1, 1, 'Z', 0x70);
+  EXPECT_EQ(Draw(Utf8Mono), "\x1b[H\x1b[7mZ");
+}
+
+TEST_F(RendererTest, CursorShownHiddenAndShapedOnce) {
+  Settle(Utf8True);
+  frame.cursorVisible = true;
+  frame.cursorColumn = 19;
+  frame.cursorRow = 24;
+  EXPECT_EQ(Draw(Utf8True), "\x1b[25;20H\x1b[3 q\x1b[?25h");
+  frame.cursorVisible = false;
+  EXPECT_EQ(Draw(Utf8True), "\x1b[?25l");
+  frame.cursorVisible = true;
+  EXPECT_EQ(Draw(Utf8True), "\x1b[?25h");
+  // No shape sequence where the terminal takes none.
+  term::Forget(state);
+  state.shapeSet = false;
+  EXPECT_EQ(Draw(Cp437).find(" q"), std::string::npos);
+}
+
+TEST_F(RendererTest, CursorReturnsAfterDrawing) {
+  frame.cursorVisible = true;
+  frame.cursorColumn = 0;
+  frame.cursorRow = 0;
+  Settle(Utf8Sixteen);
+  Put(5, 5, 'q', 0x07);
+  EXPECT_EQ(Draw(Utf8Sixteen), "\x1b[5;5Hq\x1b[H");
+}
+
+TEST_F(RendererTest, PointerSwapsColoursWithoutTouchingTheCell) {
+  Put(52, 4, 'M', 0x1E);
+  Settle(Utf8Sixteen);
+  frame.pointerColumn = 51;
+  frame.pointerRow = 3;
+  EXPECT_EQ(Draw(Utf8Sixteen), "\x1b[4;52H\x1b[94;43mM");
+  EXPECT_EQ(page[3 * 160 + 51 * 2 + 1], 0x1E);
+  frame.pointerColumn = 52;  // the pointer moves on: the old cell comes back, the new one swaps
+  EXPECT_EQ(Draw(Utf8Sixteen), "\x1b[4;52H\x1b[93;44mM\x1b[30;47m ");
+  EXPECT_EQ(term::PointerAttribute(0x1E), 0x69);  // bright stays with the foreground
+}
+
+TEST_F(RendererTest, UserCellsAreLeftAsTheTerminalShowsThem) {
+  for (int i = 0; i < term::Cells; ++i) {
+    page[2 * i] = term::UserCellChar;
+    page[2 * i + 1] = term::UserCellAttribute;
+  }
+  Put(1, 1, 'K', 0x0F);
+  frame.keepUserCells = true;
+  EXPECT_EQ(Draw(Utf8Sixteen), "\x1b[H\x1b[0;97;40mK\x1b[?25l");
+  frame.keepUserCells = false;
+  std::string out = Draw(Utf8Sixteen);
+  EXPECT_EQ(std::count(out.begin(), out.end(), ' '), 1999);
+}
+
+TEST_F(RendererTest, TooSmallNoticeFitsTheWidth) {
+  std::string out;
+  term::RenderTooSmall(state, 20, 10, out);
+  EXPECT_EQ(out, "\x1b[0m\x1b[?25l\x1b[2J\x1b[HPlease make this ter");
+  // Afterwards nothing is known: the next frame draws everything.
+  std::string next = Draw(Utf8Sixteen);
+  EXPECT_EQ(std::count(next.begin(), next.end(), ' '), 2000);
+}
+
+}  // namespace
