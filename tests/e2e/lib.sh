@@ -14,6 +14,7 @@
 #   e2e_wait_row N TEXT [S]    wait up to S seconds (default 10) until row N contains TEXT
 #   e2e_wait_exit [S]          wait until kslapp has ended; prints its exit code
 #   e2e_stty_same              true when stty -g after the run equals stty -g before it
+#   e2e_flag NAME              a tmux pane format, e.g. alternate_on, mouse_any_flag, wrap_flag
 #   e2e_cpu_ticks PID          user + system clock ticks the process has used so far
 #   e2e_fail MESSAGE           print MESSAGE and the pane, end the test with failure
 set -u
@@ -85,5 +86,7 @@ e2e_wait_exit() {
 }
 
 e2e_stty_same() { [ -s stty.before ] && cmp -s stty.before stty.after; }
+
+e2e_flag() { e2e_tmux display-message -p "#{$1}"; }
 
 e2e_cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }

@@ -39,6 +39,18 @@ constexpr int IdlePollMs = 10;
 constexpr int DrainMs = 200;
 constexpr int HangUpExitCode = 128 + 1;
 
+// What the last frame was made of, to skip frames that would write nothing.
+struct Snapshot {
+  int pointerColumn, pointerRow;
+  uint8_t cursorStart, cursorColumn, cursorRow;
+  bool operator==(const Snapshot&) const = default;
+};
+struct LastFrame {
+  bool valid = false;
+  Snapshot snapshot{};
+  uint8_t page[pc::PageBytes];
+};
+
 struct Terminal {
   term::RenderMode mode;
   bool alternateScreen = false;  // the program's screen is up on a UTF-8 terminal
@@ -48,6 +60,7 @@ struct Terminal {
   int columns = 80, rows = 25;
   bool noticeShown = false;
   term::TerminalState shown;
+  LastFrame last;
   std::string pending;  // bytes that go out with the next frame
   term::DecoderState* decoder = nullptr;
   std::deque<uint8_t> keys;
@@ -61,6 +74,12 @@ struct Terminal {
 };
 
 Terminal terminal;
+
+// Nothing is known of what the terminal shows: the next frame draws everything.
+void ForgetShown() {
+  term::Forget(terminal.shown);
+  terminal.last.valid = false;
+}
 
 uint64_t NowMs() {
   return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -140,7 +159,7 @@ void EnterScreen() {
   s += "\x1b[?7l\x1b[0m";
   if (!terminal.userScreen) s += "\x1b[2J";
   if (terminal.mouse.installed) s += MouseOn;
-  term::Forget(terminal.shown);
+  ForgetShown();
   terminal.shown.shapeSet = false;
   terminal.noticeShown = false;
   UpdateEmergencySequence();
@@ -160,13 +179,20 @@ bool CursorShown() { return (terminal.cursorStart & 0x60) == 0 && terminal.curso
 // terminal's own screen (a halt that leaves the program's last screen, as on a PC).
 void Present(bool programScreen = false) {
   const uint8_t* page = pc::VisiblePage(ActiveSegment());
+  // The menu polls a hundred times a second: an unchanged screen costs one comparison.
+  int pointerColumn = -1, pointerRow = -1;
+  term::PointerCell(terminal.mouse, pointerColumn, pointerRow);
+  Snapshot now{pointerColumn, pointerRow, terminal.cursorStart, terminal.cursorColumn, terminal.cursorRow};
+  if (!programScreen && terminal.pending.empty() && terminal.last.valid && now == terminal.last.snapshot &&
+      std::memcmp(page, terminal.last.page, pc::PageBytes) == 0)
+    return;
   bool user = programScreen || UserCells(page) >= term::Columns;
   if (user != terminal.userScreen) {
     terminal.userScreen = user;
     if (terminal.alternateScreen == user && Utf8()) {
       terminal.pending += user ? "\x1b[?1049l" : "\x1b[?1049h\x1b[2J";
       terminal.alternateScreen = !user;
-      term::Forget(terminal.shown);
+      ForgetShown();
       UpdateEmergencySequence();
     }
   }
@@ -182,7 +208,7 @@ void Present(bool programScreen = false) {
   }
   if (terminal.noticeShown) {
     terminal.pending += "\x1b[0m\x1b[2J";
-    term::Forget(terminal.shown);
+    ForgetShown();
     terminal.noticeShown = false;
   }
   term::Frame frame;
@@ -204,11 +230,14 @@ void Present(bool programScreen = false) {
   }
   term::Render(terminal.shown, frame, terminal.mode, terminal.pending);
   Send(terminal.pending);
+  std::memcpy(terminal.last.page, page, pc::PageBytes);
+  terminal.last.snapshot = now;
+  terminal.last.valid = true;
 }
 
 void Redraw() {
   if (!terminal.userScreen || !Utf8()) terminal.pending += "\x1b[0m\x1b[2J";
-  term::Forget(terminal.shown);
+  ForgetShown();
   terminal.noticeShown = false;
   Present();
 }
@@ -389,7 +418,6 @@ void BiosGetCursorPosition(uint8_t& column, uint8_t& row) {
 
 bool KeyWaiting() {
   Present();
-  if (terminal.keys.empty()) Pump(0);
   // A short wait keeps a polling loop from spinning a whole core.
   if (terminal.keys.empty()) Pump(IdlePollMs);
   return !terminal.keys.empty();

@@ -1,0 +1,71 @@
+# SIGTERM in the intro and in the menu, SIGHUP, a hang-up of the line, SIGINT, stop/continue:
+# the terminal's modes, screen, cursor and mouse reporting come back on every way out.
+source "$(dirname "$0")/lib.sh" "$1"
+
+check_given_back() {  # $1: what happened
+  [ "$(e2e_flag alternate_on)" = 0 ] || e2e_fail "$1: still in the alternate screen"
+  [ "$(e2e_flag cursor_flag)" = 1 ] || e2e_fail "$1: cursor hidden"
+  [ "$(e2e_flag mouse_any_flag)" = 0 ] || e2e_fail "$1: mouse reporting left on"
+  [ "$(e2e_flag wrap_flag)" = 1 ] || e2e_fail "$1: autowrap left off"
+  e2e_stty_same || e2e_fail "$1: terminal modes differ"
+}
+
+restart() {
+  e2e_tmux kill-server 2>/dev/null
+  rm -f rc pid stty.before stty.after
+  e2e_start
+  e2e_wait_row 25 "Press a tiny key"
+}
+
+# SIGTERM in the intro.
+restart
+kill -TERM "$(e2e_pid)"
+rc=$(e2e_wait_exit 3)
+[ "$rc" = 143 ] || e2e_fail "SIGTERM in the intro: exit code $rc"
+check_given_back "SIGTERM in the intro"
+
+# SIGINT does nothing (Ctrl-C is a key); SIGTERM in the menu.
+restart
+kill -INT "$(e2e_pid)"
+sleep 0.3
+[ -f rc ] && e2e_fail "SIGINT ended the program"
+e2e_keys x
+sleep 0.5
+e2e_row 4 | grep -q "Apply as ANSi-artist" || e2e_fail "no menu after a key"
+kill -TERM "$(e2e_pid)"
+rc=$(e2e_wait_exit 3)
+[ "$rc" = 143 ] || e2e_fail "SIGTERM in the menu: exit code $rc"
+check_given_back "SIGTERM in the menu"
+
+# A stop and continue: whatever happened to the terminal meanwhile, the program takes it again
+# with its whole screen. (Under tmux the program's process group has no job-control shell, so
+# the kernel drops SIGTSTP: the program gives the terminal back and takes it again at once.)
+restart
+pid=$(e2e_pid)
+kill -STOP "$pid"
+tty=$(e2e_flag pane_tty)
+stty -F "$tty" sane
+printf '\033[?1049l\033[2J' >"$tty"
+kill -CONT "$pid"
+e2e_wait_row 25 "Press a tiny key" 3
+[ "$(e2e_flag alternate_on)" = 1 ] || e2e_fail "continued without the program's screen"
+e2e_row 2 | grep -q "█▀█▄ ▄██▄" || e2e_fail "continued without the whole screen"
+kill -TSTP "$pid"
+sleep 0.3
+e2e_wait_row 25 "Press a tiny key" 3
+e2e_keys x
+e2e_wait_row 4 "Apply as ANSi-artist" 3
+
+# SIGHUP ends it at once with a non-zero exit code.
+kill -HUP "$pid"
+rc=$(e2e_wait_exit 2)
+[ "$rc" != 0 ] || e2e_fail "SIGHUP: exit code 0"
+check_given_back "SIGHUP"
+
+# The line hangs up (the pane goes): the program ends within a second, without spinning.
+restart
+pid=$(e2e_pid)
+e2e_tmux kill-server
+for i in $(seq 20); do [ -d /proc/"$pid" ] || break; sleep 0.05; done
+[ -d /proc/"$pid" ] && [ "$(awk '{print $3}' /proc/"$pid"/stat)" != Z ] && e2e_fail "still running 1 s after the hang-up"
+echo ok
