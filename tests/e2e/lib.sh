@@ -9,6 +9,8 @@
 #   e2e_pid                    kslapp's process id
 #   e2e_keys KEY...            tmux send-keys (names such as Escape, Enter, or text)
 #   e2e_bytes HEX...           send raw bytes (hex pairs) as the terminal's input
+#   e2e_mouse CODE COL ROW [M|m]  an SGR mouse report (CODE 0 left press, with m its release;
+#                              35 a move with no button) at a 1-based cell
 #   e2e_row N                  text of row N (1-25); e2e_row_sgr N: with its SGR sequences
 #   e2e_screen                 the whole pane as text; e2e_cursor: "column row", 1-based
 #   e2e_wait_row N TEXT [S]    wait up to S seconds (default 10) until row N contains TEXT
@@ -17,10 +19,12 @@
 #   e2e_flag NAME              a tmux pane format, e.g. alternate_on, mouse_any_flag, wrap_flag
 #   e2e_cpu_ticks PID          user + system clock ticks the process has used so far
 #   e2e_fail MESSAGE           print MESSAGE and the pane, end the test with failure
+#   $E2E_HELPERS/pty_terminal  a code page 437 caller's terminal on a pty (see its source)
 set -u
 export LC_ALL=C.UTF-8  # tmux and the column arithmetic of the tests need a UTF-8 locale
 
 KSLAPP=$(realpath "${1:?usage: $0 path/to/kslapp}")
+E2E_HELPERS="$(dirname "$KSLAPP")/e2e"  # helper programs built from tests/e2e/*.cpp
 E2E_SOCKET="ksl$$"
 E2E_DIR=$(mktemp -d)
 cd "$E2E_DIR" || exit 1
@@ -62,6 +66,7 @@ EOF
 e2e_pid() { cat pid; }
 e2e_keys() { e2e_tmux send-keys "$@"; }
 e2e_bytes() { e2e_tmux send-keys -H "$@"; }
+e2e_mouse() { e2e_bytes $(printf '\e[<%d;%d;%d%s' "$1" "$2" "$3" "${4:-M}" | od -An -tx1); }
 e2e_row() { e2e_tmux capture-pane -p -S "$(($1 - 1))" -E "$(($1 - 1))"; }
 e2e_row_sgr() { e2e_tmux capture-pane -p -e -S "$(($1 - 1))" -E "$(($1 - 1))"; }
 e2e_screen() { e2e_tmux capture-pane -p; }

@@ -1,0 +1,54 @@
+# A board's caller with a code page 437 ANSI-BBS terminal, on a pty that answers the probe as
+# such a terminal does: raw CP437 bytes and ANSI-BBS sequences only, and the same rows as in a
+# UTF-8 terminal. Also: a pty of size 0 x 0, and a terminal that never answers.
+source "$(dirname "$0")/lib.sh" "$1"
+pty="$E2E_HELPERS/pty_terminal"
+[ -x "$pty" ] || e2e_fail "no $pty"
+
+# The UTF-8 run in tmux gives the rows to compare with.
+e2e_start
+e2e_wait_row 25 "Press a tiny key"
+sleep 0.3
+e2e_screen >utf8.screen1
+e2e_keys x
+e2e_wait_row 4 "Apply as ANSi-artist"
+sleep 0.3
+e2e_screen >utf8.screen2
+e2e_keys Escape
+e2e_wait_exit 20 >/dev/null
+
+check_ansi_bbs() {  # $1: the directory of a pty_terminal run
+  while read -r s; do
+    case "$s" in
+      "ESC[6n" | "ESC[2J" | "ESC[?25h" | "ESC[?25l" | "ESC[?7l" | "ESC[?7h") continue ;;
+    esac
+    [[ "$s" =~ ^ESC\[([0-9]+(\;[0-9]+)?)?[HC]$ ]] && continue
+    [[ "$s" =~ ^ESC\[([0-9;]*)m$ ]] || e2e_fail "not an ANSI-BBS sequence: $s"
+    IFS=';' read -ra parts <<<"${BASH_REMATCH[1]}"
+    for p in "${parts[@]}"; do
+      [[ "$p" =~ ^(0|1|5|3[0-7]|4[0-7])$ ]] || e2e_fail "not an ANSI-BBS rendition: $s"
+    done
+  done <"$1/sequences"
+  # The double line of the prompt is the byte CDh, never its UTF-8 form.
+  LC_ALL=C grep -q $'\xCD\xCD( P' "$1/raw" || e2e_fail "no CP437 prompt in the raw output"
+  LC_ALL=C grep -q $'\xE2\x95\x90' "$1/raw" && e2e_fail "UTF-8 in the raw output"
+  [ "$(cat "$1/rc")" = 0 ] || e2e_fail "exit code $(cat "$1/rc")"
+}
+
+mkdir cp437 nosize silent
+"$pty" cp437 "$KSLAPP" || e2e_fail "pty_terminal failed"
+check_ansi_bbs cp437
+diff utf8.screen1 cp437/screen1 || e2e_fail "the intro differs from the UTF-8 run"
+diff utf8.screen2 cp437/screen2 || e2e_fail "the menu differs from the UTF-8 run"
+
+# Size 0 x 0: the size comes from the cursor report after moving to 999;999.
+"$pty" --no-size nosize "$KSLAPP" || e2e_fail "pty_terminal failed"
+grep -qx "ESC\[999;999H" nosize/sequences || e2e_fail "no size probe on a 0 x 0 pty"
+check_ansi_bbs nosize
+diff utf8.screen2 nosize/screen2 || e2e_fail "the menu differs on a 0 x 0 pty"
+
+# No answer: after the probe's 500 ms the locale decides (the board's LANG says UTF-8).
+"$pty" --silent silent "$KSLAPP" || e2e_fail "pty_terminal failed"
+grep -qx "ESC\[?1049h" silent/sequences || e2e_fail "locale's UTF-8 not taken without an answer"
+[ "$(cat silent/rc)" = 0 ] || e2e_fail "exit code $(cat silent/rc) without an answer"
+echo ok

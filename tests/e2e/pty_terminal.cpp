@@ -1,0 +1,222 @@
+// A door host for the end-to-end tests: runs a program on a pseudo-terminal as a board does
+// (cooked pty, the board's own environment) and plays a code page 437 ANSI-BBS caller's
+// terminal of 80 x 25: it answers ESC[6n by its own cursor, keeps a screen of CP437 bytes, and
+// records the raw output and every escape sequence in it.
+//
+//   pty_terminal [--silent] [--no-size] DIR program [args...]
+//     --silent   never answer ESC[6n (a terminal that does not report its cursor)
+//     --no-size  the pty reports 0 x 0, so the size must be asked for
+//   Steps: wait for the output to settle, write DIR/screen1 (the screen decoded to UTF-8, one
+//   line a row, trailing blanks cut), type "x", settle, DIR/screen2, type Esc, wait for the
+//   end; then DIR/raw (every byte received), DIR/sequences (each escape sequence once, ESC
+//   shown as "ESC") and DIR/rc (exit code, or 128 + signal).
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "common/cp437.h"
+
+namespace {
+
+struct Screen {
+  unsigned char cells[25][80];
+  int row = 0, column = 0;  // 0-based
+  Screen() { std::memset(cells, ' ', sizeof cells); }
+};
+
+struct Parser {
+  enum { Text, Escape, Csi } state = Text;
+  std::string sequence;
+};
+
+int master = -1;
+Screen screen;
+Parser parser;
+std::string raw;
+std::set<std::string> sequences;
+bool silent = false;
+auto started = std::chrono::steady_clock::now();
+
+long SinceStart() {
+  return static_cast<long>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started)
+          .count());
+}
+
+void Answer(const std::string& text) {
+  if (write(master, text.data(), text.size()) < 0) std::perror("write");
+}
+
+std::vector<int> Parameters(const std::string& body) {
+  std::vector<int> numbers;
+  int n = -1;
+  for (char c : body) {
+    if (c >= '0' && c <= '9') {
+      n = (n < 0 ? 0 : n * 10) + (c - '0');
+    } else if (c == ';') {
+      numbers.push_back(n);
+      n = -1;
+    }
+  }
+  numbers.push_back(n);
+  return numbers;
+}
+
+void Obey(const std::string& sequence) {
+  char final = sequence.back();
+  std::string body = sequence.substr(2, sequence.size() - 3);
+  std::vector<int> p = Parameters(body);
+  auto at = [&](std::size_t i, int otherwise) { return i < p.size() && p[i] > 0 ? p[i] : otherwise; };
+  if (body.rfind('?', 0) == 0) return;
+  switch (final) {
+    case 'H':
+    case 'f':
+      screen.row = std::min(at(0, 1), 25) - 1;
+      screen.column = std::min(at(1, 1), 80) - 1;
+      break;
+    case 'C': screen.column = std::min(screen.column + at(0, 1), 79); break;
+    case 'J':
+      if (at(0, 0) == 2) std::memset(screen.cells, ' ', sizeof screen.cells);
+      break;
+    case 'n':
+      if (at(0, 0) == 6 && !silent)
+        Answer("\x1b[" + std::to_string(screen.row + 1) + ";" + std::to_string(screen.column + 1) + "R");
+      break;
+    default: break;
+  }
+}
+
+void Take(const char* bytes, std::size_t count) {
+  raw.append(bytes, count);
+  for (std::size_t i = 0; i < count; ++i) {
+    unsigned char c = static_cast<unsigned char>(bytes[i]);
+    switch (parser.state) {
+      case Parser::Text:
+        if (c == 0x1B) {
+          parser.state = Parser::Escape;
+          parser.sequence = "\x1b";
+        } else if (c == '\r') {
+          screen.column = 0;
+        } else if (c == '\n') {
+          if (screen.row < 24) ++screen.row;
+        } else if (c == 0x07) {
+        } else {
+          // Autowrap is off: the last column is overwritten.
+          screen.cells[screen.row][screen.column] = c;
+          if (screen.column < 79) ++screen.column;
+        }
+        break;
+      case Parser::Escape:
+        parser.sequence += static_cast<char>(c);
+        parser.state = c == '[' ? Parser::Csi : Parser::Text;
+        if (c != '[') sequences.insert(parser.sequence);
+        break;
+      case Parser::Csi:
+        parser.sequence += static_cast<char>(c);
+        if (c >= 0x40 && c <= 0x7E) {
+          sequences.insert(parser.sequence);
+          Obey(parser.sequence);
+          parser.state = Parser::Text;
+        }
+        break;
+    }
+  }
+}
+
+// Reads until nothing has come for quietMs (or the program ended); false when it ended.
+bool Settle(int quietMs, int limitMs) {
+  long until = SinceStart() + limitMs;
+  while (SinceStart() < until) {
+    pollfd fd{master, POLLIN, 0};
+    int ready = poll(&fd, 1, quietMs);
+    if (ready == 0) return true;
+    char buffer[4096];
+    ssize_t n = read(master, buffer, sizeof buffer);
+    if (n <= 0) return false;
+    Take(buffer, static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+void WriteScreen(const std::string& path) {
+  std::ofstream out(path, std::ios::binary);
+  for (auto& row : screen.cells) {
+    std::string line;
+    for (unsigned char c : row) {
+      char32_t u = cp437::ToUnicode[c];
+      if (u < 0x80) {
+        line += static_cast<char>(u);
+      } else if (u < 0x800) {
+        line += static_cast<char>(0xC0 | u >> 6);
+        line += static_cast<char>(0x80 | (u & 0x3F));
+      } else {
+        line += static_cast<char>(0xE0 | u >> 12);
+        line += static_cast<char>(0x80 | (u >> 6 & 0x3F));
+        line += static_cast<char>(0x80 | (u & 0x3F));
+      }
+    }
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    out << line << '\n';
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int arg = 1;
+  bool noSize = false;
+  for (; arg < argc && argv[arg][0] == '-'; ++arg) {
+    if (std::strcmp(argv[arg], "--silent") == 0) silent = true;
+    if (std::strcmp(argv[arg], "--no-size") == 0) noSize = true;
+  }
+  if (argc - arg < 2) {
+    std::fprintf(stderr, "usage: pty_terminal [--silent] [--no-size] DIR program [args...]\n");
+    return 2;
+  }
+  std::string dir = argv[arg++];
+  winsize size{};
+  if (!noSize) {
+    size.ws_col = 80;
+    size.ws_row = 25;
+  }
+  pid_t child = forkpty(&master, nullptr, nullptr, &size);
+  if (child < 0) {
+    std::perror("forkpty");
+    return 2;
+  }
+  if (child == 0) {
+    // A board's environment: its own LANG (which says nothing about the caller) and TERM.
+    setenv("TERM", "ansi", 1);
+    setenv("LANG", "en_US.UTF-8", 1);
+    unsetenv("LC_ALL");
+    unsetenv("COLORTERM");
+    execvp(argv[arg], argv + arg);
+    std::perror("exec");
+    _exit(127);
+  }
+  Settle(800, 10000);
+  WriteScreen(dir + "/screen1");
+  Answer("x");
+  Settle(800, 10000);
+  WriteScreen(dir + "/screen2");
+  Answer("\x1b");
+  Settle(20000, 20000);
+  int status = 0;
+  waitpid(child, &status, 0);
+  int rc = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  std::ofstream(dir + "/raw", std::ios::binary) << raw;
+  std::ofstream list(dir + "/sequences", std::ios::binary);
+  for (const std::string& s : sequences) list << "ESC" << s.substr(1) << '\n';
+  std::ofstream(dir + "/rc") << rc << '\n';
+  return 0;
+}
