@@ -6,6 +6,7 @@
 #
 #   e2e_start [VAR=value ...]  start kslapp in the pane, with these environment variables
 #       E2E_PRELUDE='cmds'     shell commands run in the pane before kslapp (default: none)
+#                              (kslapp's standard error goes to the file "stderr")
 #   e2e_pid                    kslapp's process id
 #   e2e_keys KEY...            tmux send-keys (names such as Escape, Enter, or text)
 #   e2e_bytes HEX...           send raw bytes (hex pairs) as the terminal's input
@@ -51,7 +52,7 @@ e2e_start() {
   cat >run.sh <<EOF
 ${E2E_PRELUDE:-}
 stty -g >stty.before
-sh -c 'echo \$\$ >pid; exec "\$0" "\$@"' env -u COLORTERM -u NO_COLOR LANG=C.UTF-8$vars $(printf '%q' "$KSLAPP")
+sh -c 'echo \$\$ >pid; exec "\$0" "\$@"' env -u COLORTERM -u NO_COLOR LANG=C.UTF-8$vars $(printf '%q' "$KSLAPP") 2>stderr
 echo \$? >rc.tmp
 stty -g >stty.after
 mv rc.tmp rc

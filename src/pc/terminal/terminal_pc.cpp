@@ -17,7 +17,6 @@
 #include <string>
 #include <vector>
 
-#include "common/cp437.h"
 #include "pc/pc.h"
 #include "pc/terminal/environment.h"
 #include "pc/terminal/input_decoder.h"
@@ -313,28 +312,6 @@ void Pump(int timeoutMs) {
   TakeEvents(events);
 }
 
-// The report in the terminal's character set, on one line.
-std::string ReportText(std::string_view report) {
-  std::string text;
-  for (char c : report) {
-    uint8_t byte = static_cast<uint8_t>(c);
-    if (Utf8() && byte >= 0x80) {
-      char32_t u = cp437::ToUnicode[byte];
-      if (u < 0x800) {
-        text += static_cast<char>(0xC0 | u >> 6);
-      } else {
-        text += static_cast<char>(0xE0 | u >> 12);
-        text += static_cast<char>(0x80 | (u >> 6 & 0x3F));
-      }
-      text += static_cast<char>(0x80 | (u & 0x3F));
-    } else {
-      text += c;
-    }
-  }
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-  return text + "\n";
-}
-
 }  // namespace
 
 namespace pc {
@@ -468,7 +445,9 @@ void Halt(int exitCode) {
 void HaltWithReport(int exitCode, std::string_view report) {
   terminal.ending = true;
   GiveBack(true);
-  std::string text = ReportText(report);
+  std::string text(report);
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  text += '\n';
   if (write(2, text.data(), text.size()) < 0) {
   }
   std::exit(exitCode);
