@@ -1,6 +1,6 @@
 # A board's caller with a code page 437 ANSI-BBS terminal, on a pty that answers the probe as
 # such a terminal does: raw CP437 bytes and ANSI-BBS sequences only, and the same rows as in a
-# UTF-8 terminal. Also: a pty of size 0 x 0, and a terminal that never answers.
+# UTF-8 terminal. Also: a pty of size 0 x 0, a terminal that never answers, a slow line.
 source "$(dirname "$0")/lib.sh" "$1"
 pty="$E2E_HELPERS/pty_terminal"
 [ -x "$pty" ] || e2e_fail "no $pty"
@@ -51,4 +51,10 @@ diff utf8.screen2 nosize/screen2 || e2e_fail "the menu differs on a 0 x 0 pty"
 "$pty" --silent silent "$KSLAPP" || e2e_fail "pty_terminal failed"
 grep -qx "ESC\[?1049h" silent/sequences || e2e_fail "locale's UTF-8 not taken without an answer"
 [ "$(cat silent/rc)" = 0 ] || e2e_fail "exit code $(cat silent/rc) without an answer"
+# Answers that come late over a slow line are not keys: the intro still waits for one.
+mkdir late
+"$pty" --late late "$KSLAPP" || e2e_fail "pty_terminal failed"
+grep -q "ress a tiny key on your keyboar" late/screen1 || e2e_fail "late answers ended the intro"
+grep -q "Apply as ANSi-artist" late/screen2 || e2e_fail "no menu after a key"
+[ "$(cat late/rc)" = 0 ] || e2e_fail "exit code $(cat late/rc) with late answers"
 echo ok

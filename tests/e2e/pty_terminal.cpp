@@ -3,8 +3,9 @@
 // terminal of 80 x 25: it answers ESC[6n by its own cursor, keeps a screen of CP437 bytes, and
 // records the raw output and every escape sequence in it.
 //
-//   pty_terminal [--silent] [--no-size] DIR program [args...]
+//   pty_terminal [--silent] [--late] [--no-size] DIR program [args...]
 //     --silent   never answer ESC[6n (a terminal that does not report its cursor)
+//     --late     answer ESC[6n 700 ms late (a slow line)
 //     --no-size  the pty reports 0 x 0, so the size must be asked for
 //   Steps: wait for the output to settle, write DIR/screen1 (the screen decoded to UTF-8, one
 //   line a row, trailing blanks cut), type "x", settle, DIR/screen2, type Esc, wait for the
@@ -15,6 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -45,6 +47,8 @@ Parser parser;
 std::string raw;
 std::set<std::string> sequences;
 bool silent = false;
+bool late = false;
+std::vector<std::pair<long, std::string>> answers;  // due time, bytes
 auto started = std::chrono::steady_clock::now();
 
 long SinceStart() {
@@ -90,7 +94,8 @@ void Obey(const std::string& sequence) {
       break;
     case 'n':
       if (at(0, 0) == 6 && !silent)
-        Answer("\x1b[" + std::to_string(screen.row + 1) + ";" + std::to_string(screen.column + 1) + "R");
+        answers.push_back({SinceStart() + (late ? 700 : 0), "\x1b[" + std::to_string(screen.row + 1) + ";" +
+                                                                std::to_string(screen.column + 1) + "R"});
       break;
     default: break;
   }
@@ -137,9 +142,20 @@ void Take(const char* bytes, std::size_t count) {
 bool Settle(int quietMs, int limitMs) {
   long until = SinceStart() + limitMs;
   while (SinceStart() < until) {
+    int wait = quietMs;
+    for (auto it = answers.begin(); it != answers.end();) {
+      if (it->first <= SinceStart()) {
+        Answer(it->second);
+        it = answers.erase(it);
+      } else {
+        wait = std::min(wait, static_cast<int>(it->first - SinceStart()));
+        ++it;
+      }
+    }
     pollfd fd{master, POLLIN, 0};
-    int ready = poll(&fd, 1, quietMs);
-    if (ready == 0) return true;
+    int ready = poll(&fd, 1, wait);
+    if (ready == 0 && wait == quietMs) return true;
+    if (ready == 0) continue;
     char buffer[4096];
     ssize_t n = read(master, buffer, sizeof buffer);
     if (n <= 0) return false;
@@ -177,10 +193,11 @@ int main(int argc, char** argv) {
   bool noSize = false;
   for (; arg < argc && argv[arg][0] == '-'; ++arg) {
     if (std::strcmp(argv[arg], "--silent") == 0) silent = true;
+    if (std::strcmp(argv[arg], "--late") == 0) late = true;
     if (std::strcmp(argv[arg], "--no-size") == 0) noSize = true;
   }
   if (argc - arg < 2) {
-    std::fprintf(stderr, "usage: pty_terminal [--silent] [--no-size] DIR program [args...]\n");
+    std::fprintf(stderr, "usage: pty_terminal [--silent] [--late] [--no-size] DIR program [args...]\n");
     return 2;
   }
   std::string dir = argv[arg++];

@@ -1,5 +1,6 @@
-# SIGTERM in the intro and in the menu, SIGHUP, a hang-up of the line, SIGINT, stop/continue:
-# the terminal's modes, screen, cursor and mouse reporting come back on every way out.
+# The ways out by signal (SIGTERM in the intro and in the menu, SIGQUIT, SIGSEGV, SIGHUP, a
+# hang-up of the line) give back the terminal's modes, screen, cursor and mouse reporting;
+# SIGINT does nothing; a stop and continue takes the terminal again.
 source "$(dirname "$0")/lib.sh" "$1"
 
 check_given_back() {  # $1: what happened
@@ -36,6 +37,20 @@ kill -TERM "$(e2e_pid)"
 rc=$(e2e_wait_exit 3)
 [ "$rc" = 143 ] || e2e_fail "SIGTERM in the menu: exit code $rc"
 check_given_back "SIGTERM in the menu"
+
+# SIGQUIT, and a fault signal: the terminal back before the end.
+restart
+kill -QUIT "$(e2e_pid)"
+rc=$(e2e_wait_exit 3)
+[ "$rc" = 131 ] || e2e_fail "SIGQUIT: exit code $rc"
+check_given_back "SIGQUIT"
+restart
+e2e_keys x
+e2e_wait_row 4 "Apply as ANSi-artist"
+kill -SEGV "$(e2e_pid)"
+rc=$(e2e_wait_exit 3)
+[ "$rc" = 139 ] || e2e_fail "SIGSEGV: exit code $rc"
+check_given_back "SIGSEGV"
 
 # A stop and continue: whatever happened to the terminal meanwhile, the program takes it again
 # with its whole screen. (Under tmux the program's process group has no job-control shell, so

@@ -66,6 +66,7 @@ ProbeResult ProbeTerminal(bool askSize, int timeoutMs) {
     if (reports.size() >= expected) break;
   }
   result.otherInput = input;
+  result.unanswered = static_cast<int>(expected > reports.size() ? expected - reports.size() : 0);
 
   if (reports.size() >= 2) {
     result.answered = true;

@@ -22,6 +22,7 @@ struct ProbeResult {
   int startColumn = 0, startRow = 0;  // 1-based cursor position at start, 0 when unknown
   int columns = 0, rows = 0;          // size, when asked for and answered
   std::string otherInput;             // keys that came in meanwhile
+  int unanswered = 0;                 // reports still to come (a slow line), if at all
 };
 
 // Writes the probes, waits up to timeoutMs for the answers and clears the probe character.

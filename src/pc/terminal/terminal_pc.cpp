@@ -70,6 +70,7 @@ struct Terminal {
   uint8_t startColumn = 0, startRow = 0;  // cursor at start, 0-based, within 80 x 25
   int realStartColumn = 0, realStartRow = 0;
   bool toneOn = false;
+  int lateReports = 0;  // probe answers that may still come in over a slow line
 };
 
 Terminal terminal;
@@ -280,7 +281,7 @@ void TakeEvents(std::vector<term::InputEvent>& events) {
       terminal.keys.push_back(event.code);
     else if (event.kind == term::InputEvent::Mouse)
       term::MouseReport(terminal.mouse, event.column, event.row, event.buttons);
-    // A late answer to a cursor position probe has nothing more to say.
+    // A late answer to a probe says nothing more (see Feed).
   }
   events.clear();
   // A shown pointer follows the mouse at once, even while the program waits for a key.
@@ -288,6 +289,20 @@ void TakeEvents(std::vector<term::InputEvent>& events) {
   if (term::PointerCell(terminal.mouse, column, row) &&
       (column != terminal.pointerColumn || row != terminal.pointerRow))
     Present();
+}
+
+// Hands input to the decoder. While probe answers may still come in late, byte by byte, so
+// that the decoder expects each of them: ESC[1;3R is also Alt+F3.
+void Feed(const uint8_t* bytes, std::size_t count, std::vector<term::InputEvent>& events) {
+  std::size_t i = 0;
+  for (; i < count && terminal.lateReports > 0; ++i) {
+    std::size_t before = events.size();
+    term::FeedInput(terminal.decoder, bytes + i, 1, NowMs(), events);
+    if (events.size() > before && events.back().kind == term::InputEvent::CursorReport &&
+        --terminal.lateReports > 0)
+      term::ExpectCursorReport(terminal.decoder, true);
+  }
+  if (i < count) term::FeedInput(terminal.decoder, bytes + i, count - i, NowMs(), events);
 }
 
 // Waits up to timeoutMs for input or a signal and handles what came.
@@ -302,11 +317,11 @@ void Pump(int timeoutMs) {
   int ready = poll(fds, 2, timeoutMs);
   std::vector<term::InputEvent> events;
   if (ready > 0 && (fds[1].revents & POLLIN)) HandleSignals();
-  if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
+  if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL))) {
     uint8_t buffer[4096];
     ssize_t n = read(term::InputFd(), buffer, sizeof buffer);
     if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) HangUp();
-    if (n > 0) term::FeedInput(terminal.decoder, buffer, static_cast<std::size_t>(n), NowMs(), events);
+    if (n > 0) Feed(buffer, static_cast<std::size_t>(n), events);
   }
   term::FeedTime(terminal.decoder, NowMs(), events);
   TakeEvents(events);
@@ -369,10 +384,12 @@ void PowerOn() {
   options.utf8 = utf8;
   options.escapeDelayMs = term::EscapeDelay();
   terminal.decoder = term::NewDecoder(options);
+  // Answers that come after the probe's time are answers still, not function keys.
+  terminal.lateReports = probe.unanswered;
+  if (terminal.lateReports > 0) term::ExpectCursorReport(terminal.decoder, true);
   std::vector<term::InputEvent> events;
   if (!probe.otherInput.empty())
-    term::FeedInput(terminal.decoder, reinterpret_cast<const uint8_t*>(probe.otherInput.data()),
-                    probe.otherInput.size(), NowMs(), events);
+    Feed(reinterpret_cast<const uint8_t*>(probe.otherInput.data()), probe.otherInput.size(), events);
   TakeEvents(events);
 
   EnterScreen();

@@ -10,5 +10,5 @@ int TerminfoColours(int fd) {
   if (std::getenv("TERM") == nullptr || setupterm(nullptr, fd, &error) != 0) return -1;  // 0 is OK
   int colours = tigetnum(const_cast<char*>("colors"));
   del_curterm(cur_term);
-  return colours;
+  return colours < 0 ? 0 : colours;  // a known terminal without the capability has no colours
 }

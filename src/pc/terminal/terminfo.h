@@ -2,5 +2,6 @@
 // and defines names such as "columns" as macros.
 #pragma once
 
-// The number of colours terminfo gives for $TERM, or -1 when it does not know the terminal.
+// The number of colours terminfo gives for $TERM (0 when it names none), or -1 when terminfo
+// does not know the terminal.
 int TerminfoColours(int fd);
