@@ -131,7 +131,7 @@ void GiveBack(bool drain) {
 [[noreturn]] void HangUp() {
   terminal.ending = true;
   GiveBack(false);
-  std::_Exit(HangUpExitCode);
+  std::exit(HangUpExitCode);
 }
 
 void Send(std::string& bytes) {
@@ -454,6 +454,8 @@ void FreeBlock(void* block, std::size_t) { std::free(block); }
 
 void Halt(int exitCode) {
   terminal.ending = true;
+  // The pointer goes with the program; the screen it leaves shows no trace of it.
+  terminal.mouse.visible = false;
   if (terminal.given) Present(!terminal.userScreen);
   GiveBack(true);
   std::exit(exitCode);
