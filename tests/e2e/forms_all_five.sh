@@ -1,0 +1,170 @@
+# All five forms in one run, one of them started by a mouse click: every field typed, kept or
+# retyped, a word wrap in the last words of each, confirmed; after each the menu is back, and
+# at the end KSL.APP holds exactly the five reports of expected/forms_all_five.app.
+EXPECTED=$(realpath "$(dirname "$0")/expected/forms_all_five.app")
+source "$(dirname "$0")/lib.sh" "$1"
+
+type_text() { e2e_keys -l -- "$1"; }               # literal: "Enter" is text, not a key
+field() { type_text "$1"; e2e_keys Enter; }        # type into the field, go to the next one
+keep() { e2e_keys -N "$1" Enter; }                 # leave that many fields as they are
+erase() { e2e_keys -N "$1" BSpace; }
+esc() { e2e_keys Escape; sleep 0.3; }              # a lone Esc needs its pause to be one
+
+wait_cursor() {
+  local i
+  for i in $(seq 100); do [ "$(e2e_cursor)" = "$1" ] && return 0; sleep 0.05; done
+  e2e_fail "cursor at $(e2e_cursor), not $1"
+}
+
+# Title on row 2 with today's date in the month, day and year cells starting at column $2.
+expect_form() {
+  local title=$1 col=$2 months=(Jan Feb Mar Apr Mai Jun Jul Aug Sep Oct Nov Dec) row
+  e2e_wait_row 2 "$title"
+  local stamp="${months[$((10#$(date +%m) - 1))]} $(date +%d) $(date +%y)"
+  row=$(e2e_row 2)
+  [ "${row:$((col - 1)):9}" = "$stamp" ] || e2e_fail "date stamp '${row:$((col - 1)):9}', not '$stamp'"
+}
+
+confirm() {
+  e2e_wait_row 23 "Press <Return> to proceed, or press <ESC> to go back..."
+  e2e_keys Enter
+}
+
+expect_menu() {
+  e2e_wait_row 4 "[1] Apply as ANSi-artist"
+  e2e_wait_row 23 "Hit <ESC> to Quit"
+  local i
+  for i in 5 6 7 8; do e2e_row $i | grep -qF "[$((i - 3))] " || e2e_fail "$1: row $i is not the menu"; done
+}
+
+e2e_start
+e2e_wait_row 25 "══( Press a tiny key on your keyboard )══"
+e2e_keys x
+expect_menu "start"
+
+# Form 1 by key: every field typed into the empty record.
+e2e_keys 1
+expect_form "KsL ANSi Application Form - " 69
+field "nightowl"
+field "john smith"
+field "19"
+field "+49 30 1234567"
+field "germany"
+field "28800"
+field "486dx2-66"
+field "6 years"
+field "shading"
+field "fonts"
+field "Dreamland BBS +49-30-1111 Bob"
+field "Outer Limits +1-212-555 Sue"
+field "Mystic Sky +44-20-777 Al"
+field "KsL artist since 1994"
+field "ACiD member, two years"
+field "iCE trial"
+field "Nightowl's Nest"
+field "+49-30-9999"
+field "Enter"
+field "42"
+field "12"
+field "30"
+field "about 100"
+field "greetings to the whole KeSTReL staff, I would love to draw for the group and then more of it"
+field "third line."
+keep 1
+confirm
+expect_menu "after the ANSi artist form"
+
+# Form 2 by a click on "[2] Apply as Coder" (press and release in one write): starts with the
+# answers of form 1.
+e2e_bytes 1b 5b 3c 30 3b 36 30 3b 35 4d 1b 5b 3c 30 3b 36 30 3b 35 6d
+expect_form "KsL Coder Application Form - " 70
+field "2"
+erase 5; field "doe"
+erase 2; field "20"
+keep 2
+erase 5; field "14400"
+keep 1
+erase 7; field "3 years"
+erase 7; field "assembler"
+erase 5; field "pascal"
+keep 3
+erase 21; field "KsL coder since 1995"
+keep 6
+erase 2; field "4"
+erase 2; field "1"
+erase 9; field "tools"
+erase 72; field "coding is my life and I spent many nights on a tiny intro for you, hope you like it a lot"
+keep 2
+confirm
+expect_menu "after the coder form"
+
+# Form 3: line 3 wraps into line 4; Esc in the confirmation goes back to field 1 with every
+# answer kept, and Enter through all 27 fields reaches the confirmation again.
+e2e_keys 3
+expect_form "VGArtist Application Form  - " 70
+keep 8
+erase 9; field "raytracing"
+keep 12
+erase 1; field "25"
+erase 5; field "640x480"
+keep 2
+erase 11; field "the third line now runs over the edge of the screen so the last few words move down"
+e2e_wait_row 23 "Press <Return> to proceed"
+esc
+wait_cursor "25 2"
+e2e_row 23 | grep -qF "Press <Return>" && e2e_fail "confirmation still shown after Esc"
+keep 27
+confirm
+expect_menu "after the VGA artist form"
+
+# Form 4: the eight-cell fields 8-10 hold longer texts of the earlier forms; line 4 typed full
+# plus one character wraps straight into the confirmation.
+e2e_keys 4
+expect_form "DistSite Application Form  - " 70
+keep 7
+erase 7; field "5"
+erase 10; field "no"
+erase 6; field "3"
+keep 6
+erase 15; field "owl hollow"
+keep 3
+erase 1; field "KsL"
+erase 2; field "ACiD, iCE"
+erase 7; field "fidonet"
+keep 3
+erase 9; type_text "this fourth line is typed until it is full and the last word is lost forever!"
+confirm
+expect_menu "after the DistSite form"
+
+# Form 5: Esc on field 1 stays there; one-cell answers; Enter on field 21 leads to line 1 and
+# Esc there back to field 21 (column 41, row 17).
+e2e_keys 5
+expect_form "KsL ANSi Request Form     - " 69
+esc
+wait_cursor "25 2"
+erase 9; field "owl"
+keep 6
+erase 1; field "y"
+erase 2; field "n"
+erase 1; field "y"
+keep 10
+erase 3; field "money and source code"
+wait_cursor "74 20"
+esc
+wait_cursor "62 17"
+e2e_keys Enter
+wait_cursor "74 20"
+field "; bye now"
+keep 2
+confirm
+expect_menu "after the ANSi request form"
+
+e2e_keys Escape
+rc=$(e2e_wait_exit 20)
+[ "$rc" = 0 ] || e2e_fail "exit code $rc"
+[ -f KSL.APP ] || e2e_fail "no KSL.APP"
+if ! cmp -s KSL.APP "$EXPECTED"; then
+  diff <(iconv -f CP437 -t UTF-8 "$EXPECTED") <(iconv -f CP437 -t UTF-8 KSL.APP) | cat -A | head -40
+  e2e_fail "KSL.APP differs from $EXPECTED"
+fi
+echo "ok: five reports, $(wc -c <KSL.APP) bytes"
