@@ -18,12 +18,18 @@ restart() {
   e2e_wait_row 25 "Press a tiny key"
 }
 
-# SIGTERM in the intro.
-restart
+# SIGTERM in the intro: the user's screen is back as it was, every cell of it.
+e2e_tmux kill-server 2>/dev/null
+E2E_PRELUDE='printf "\033[H\033[2J"; for i in $(seq 1 24); do echo "line $i"; done' e2e_start
+e2e_wait_row 25 "Press a tiny key"
 kill -TERM "$(e2e_pid)"
 rc=$(e2e_wait_exit 3)
 [ "$rc" = 143 ] || e2e_fail "SIGTERM in the intro: exit code $rc"
 check_given_back "SIGTERM in the intro"
+for row in $(seq 1 24); do
+  [ "$(e2e_row "$row")" = "line $row" ] || e2e_fail "SIGTERM: row $row is '$(e2e_row "$row")'"
+done
+[ "$(e2e_cursor)" = "1 25" ] || e2e_fail "SIGTERM: cursor at $(e2e_cursor)"
 
 # SIGINT does nothing (Ctrl-C is a key); SIGTERM in the menu.
 restart

@@ -25,7 +25,8 @@ struct ProbeResult {
   int unanswered = 0;                 // reports still to come (a slow line), if at all
 };
 
-// Writes the probes, waits up to timeoutMs for the answers and clears the probe character.
+// Writes the probes, waits up to timeoutMs for each round of answers and clears the probe
+// character again.
 ProbeResult ProbeTerminal(bool askSize, int timeoutMs);
 
 }  // namespace term
