@@ -30,16 +30,21 @@ confirm() {
   e2e_keys Enter
 }
 
+# The menu as it first came up, whole, with the cursor hidden.
 expect_menu() {
   e2e_wait_row 4 "[1] Apply as ANSi-artist"
   e2e_wait_row 23 "Hit <ESC> to Quit"
   local i
-  for i in 5 6 7 8; do e2e_row $i | grep -qF "[$((i - 3))] " || e2e_fail "$1: row $i is not the menu"; done
+  for i in $(seq 40); do [ "$(e2e_screen)" = "$MENU" ] && break; sleep 0.05; done
+  [ "$(e2e_screen)" = "$MENU" ] || e2e_fail "$1: the screen is not the menu"
+  [ "$(e2e_tmux display -p '#{cursor_flag}')" = 0 ] || e2e_fail "$1: cursor shown in the menu"
 }
 
 e2e_start
 e2e_wait_row 25 "══( Press a tiny key on your keyboard )══"
 e2e_keys x
+e2e_wait_row 23 "Hit <ESC> to Quit"
+MENU=$(e2e_screen)
 expect_menu "start"
 
 # Form 1 by key: every field typed into the empty record.

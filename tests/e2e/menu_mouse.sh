@@ -2,7 +2,7 @@
 # on the box frame starts nothing, and mouse reporting is on exactly while kslapp runs.
 source "$(dirname "$0")/lib.sh" "$1"
 
-mouse_flag() { e2e_tmux display -p '#{mouse_any_flag}'; }
+mouse_flag() { e2e_tmux display -p '#{mouse_any_flag}#{mouse_sgr_flag}'; }  # any motion, SGR
 sgr() { printf '1b 5b 3c %s 3b %s 3b %s %s' "$(hex "$1")" "$(hex "$2")" "$(hex "$3")" "$4"; }
 hex() { printf '%s' "$1" | od -An -tx1 | tr -s ' \n' ' '; }
 press() { e2e_bytes $(sgr 0 "$1" "$2" 4d); }    # left button down at column $1, row $2
@@ -12,7 +12,7 @@ e2e_start
 e2e_wait_row 25 "══( Press a tiny key on your keyboard )══"
 e2e_keys x
 e2e_wait_row 23 "Hit <ESC> to Quit"
-[ "$(mouse_flag)" = 1 ] || e2e_fail "kslapp does not ask for mouse reports (any motion)"
+[ "$(mouse_flag)" = 11 ] || e2e_fail "kslapp does not ask for SGR mouse reports of any motion"
 
 # Column 49 of row 5 is the left frame of the menu box: nothing starts.
 press 49 5
@@ -37,12 +37,12 @@ e2e_wait_row 23 "Press <Return> to proceed"
 e2e_keys Enter
 e2e_wait_row 4 "[1] Apply as ANSi-artist"
 e2e_wait_row 23 "Hit <ESC> to Quit"
-[ "$(mouse_flag)" = 1 ] || e2e_fail "mouse reporting off after the form"
+[ "$(mouse_flag)" = 11 ] || e2e_fail "mouse reporting off after the form"
 
 e2e_keys Escape
 rc=$(e2e_wait_exit 20)
 [ "$rc" = 0 ] || e2e_fail "exit code $rc"
-[ "$(mouse_flag)" = 0 ] || e2e_fail "the terminal still sends mouse reports after kslapp ended"
+[ "$(mouse_flag)" = 00 ] || e2e_fail "the terminal still sends mouse reports after kslapp ended"
 [ "$(grep -c $'\r$' KSL.APP)" = 43 ] || e2e_fail "KSL.APP is not one 43-line report"
 grep -qF "Coder Application Form" KSL.APP || e2e_fail "KSL.APP holds no Coder report"
 echo "ok"
