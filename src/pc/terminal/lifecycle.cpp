@@ -1,0 +1,126 @@
+// Taking the terminal and giving it back: screen modes, the sequence for every way out, the
+// signals that the main flow handles.
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+
+#include "pc/terminal/session.h"
+#include "pc/terminal/tty.h"
+
+namespace term {
+namespace {
+
+constexpr int DrainMs = 200;
+
+// What gives the terminal back: the same bytes on every way out.
+std::string GiveBackSequence() {
+  std::string s;
+  if (terminal.mouse.installed) s += MouseOff;
+  s += "\x1b[0m";
+  if (terminal.mode.cursorShapes) s += "\x1b[0 q";
+  s += "\x1b[?25h\x1b[?7h";
+  if (terminal.alternateScreen) s += "\x1b[?1049l";
+  return s;
+}
+
+// Input still on its way (late mouse reports, answers) must not reach the user's shell.
+void DrainInput() {
+  uint64_t end = NowMs() + DrainMs;
+  for (uint64_t now = NowMs(); now < end; now = NowMs()) {
+    pollfd fd{InputFd(), POLLIN, 0};
+    int quiet = static_cast<int>(end - now < 50 ? end - now : 50);
+    if (poll(&fd, 1, quiet) <= 0) return;
+    char buffer[512];
+    if (read(InputFd(), buffer, sizeof buffer) <= 0) return;
+  }
+}
+
+[[noreturn]] void EndBySignal(int signal) {
+  terminal.ending = true;
+  GiveBack(signal != SIGHUP);
+  std::exit(128 + signal);
+}
+
+}  // namespace
+
+void UpdateEmergencySequence() { SetEmergencySequence(GiveBackSequence()); }
+
+void GiveBack(bool drain) {
+  if (!terminal.given) return;
+  bool written = WriteAll(GiveBackSequence());
+  terminal.alternateScreen = false;
+  if (drain && written) DrainInput();
+  RestoreModes();
+  terminal.given = false;
+  UpdateEmergencySequence();
+}
+
+[[noreturn]] void HangUp() {
+  terminal.ending = true;
+  GiveBack(false);
+  std::exit(HangUpExitCode);
+}
+
+void Send(std::string& bytes) {
+  if (bytes.empty()) return;
+  bool ok = WriteAll(bytes);
+  bytes.clear();
+  if (!ok && !terminal.ending) HangUp();
+}
+
+void TakeSize() {
+  winsize size{};
+  if (ioctl(OutputFd(), TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
+    terminal.columns = size.ws_col;
+    terminal.rows = size.ws_row;
+  }
+}
+
+// Enters the screen modes of a running program (also after a stop).
+void EnterScreen() {
+  std::string s;
+  if (Utf8() && !terminal.userScreen) {
+    s += "\x1b[?1049h";
+    terminal.alternateScreen = true;
+  }
+  s += "\x1b[?7l\x1b[0m";
+  if (!terminal.userScreen) s += "\x1b[2J";
+  if (terminal.mouse.installed) s += MouseOn;
+  ForgetShown();
+  terminal.shown.shapeSet = false;
+  terminal.noticeShown = false;
+  UpdateEmergencySequence();
+  Send(s);
+}
+
+void HandleSignals() {
+  while (int signal = TakeSignal()) {
+    switch (signal) {
+      case SIGTERM:
+      case SIGHUP:
+      case SIGQUIT: EndBySignal(signal);
+      case SIGTSTP:
+        GiveBack(true);
+        StopWithDefault(SIGTSTP);
+        [[fallthrough]];
+      case SIGCONT:
+        // Taken again, whatever the shell did with the terminal meanwhile.
+        SetRawMode();
+        terminal.given = true;
+        TakeSize();
+        EnterScreen();
+        Present();
+        break;
+      case SIGWINCH:
+        TakeSize();
+        Redraw();
+        break;
+      default: break;
+    }
+  }
+}
+
+}  // namespace term
