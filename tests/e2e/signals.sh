@@ -89,4 +89,18 @@ pid=$(e2e_pid)
 e2e_tmux kill-server
 for i in $(seq 20); do [ -d /proc/"$pid" ] || break; sleep 0.05; done
 [ -d /proc/"$pid" ] && [ "$(awk '{print $3}' /proc/"$pid"/stat)" != Z ] && e2e_fail "still running 1 s after the hang-up"
+
+# A hang-up in the middle of a form: no half report in KSL.APP.
+restart
+pid=$(e2e_pid)
+e2e_keys x
+e2e_wait_row 4 "Apply as ANSi-artist"
+e2e_keys 2
+sleep 0.5
+e2e_keys -l "Half an answer"
+sleep 0.3
+e2e_tmux kill-server
+for i in $(seq 20); do [ -d /proc/"$pid" ] || break; sleep 0.05; done
+[ -d /proc/"$pid" ] && [ "$(awk '{print $3}' /proc/"$pid"/stat)" != Z ] && e2e_fail "still running after the hang-up in a form"
+[ ! -s KSL.APP ] || e2e_fail "a half report in KSL.APP: $(cat KSL.APP)"
 echo ok
