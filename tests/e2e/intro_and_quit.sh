@@ -1,12 +1,13 @@
-# The intro's key prompt, a key to the menu, Esc to quit: exit code 0, terminal modes as before.
+# The intro's key prompt, a key to the menu (Ctrl-C: a key like any other, not a signal), Esc
+# to quit after the closing pauses: exit code 0, terminal modes as before.
 source "$(dirname "$0")/lib.sh" "$1"
 
 e2e_start
 e2e_wait_row 25 "══( Press a tiny key on your keyboard )══"
 row=$(e2e_row 25)
 [ "${row:19:41}" = "══( Press a tiny key on your keyboard )══" ] || e2e_fail "prompt not in columns 20-60: '$row'"
-e2e_keys x
-sleep 0.5
+e2e_keys C-c
+e2e_wait_row 4 "Apply as ANSi-artist" 3
 start=$(date +%s%N)
 e2e_keys Escape
 rc=$(e2e_wait_exit 20)
