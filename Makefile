@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all build run test bench install screens clean
+.PHONY: all build run test bench install screens clean fuzz
 PREFIX ?= /usr/local
 
 all: build
@@ -23,6 +23,13 @@ bench: build
 	cmake --build $(BUILD) --target bench_all
 	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done; true
 
+# The libFuzzer targets, built with clang in a directory of their own, FUZZ_SECONDS each.
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
+fuzz:
+	bash tests/fuzz/run.sh build $(FUZZ_BUILD)
+	for t in input_decoder whole_run; do bash tests/fuzz/run.sh run $(FUZZ_BUILD) $$t $(FUZZ_SECONDS) || exit 1; done
+
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
@@ -35,4 +42,4 @@ docs/screens/%.png: src/app/screens/%.bin
 	ansilove -q -c 80 -o $@ $<
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(FUZZ_BUILD)

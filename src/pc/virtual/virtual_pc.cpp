@@ -28,6 +28,7 @@ struct Machine {
   MouseState mouse{true, false, 320, 100, 0};
   uint64_t now = 0;
   std::function<void(uint16_t)> onSleep;
+  std::function<void()> onKeyRead;
   std::vector<Tone> tones;
   bool toneOn = false;
   int bells = 0;
@@ -97,6 +98,7 @@ MouseState Mouse() { return machine.mouse; }
 
 uint64_t NowMs() { return machine.now; }
 void OnSleep(std::function<void(uint16_t)> hook) { machine.onSleep = std::move(hook); }
+void OnKeyRead(std::function<void()> hook) { machine.onKeyRead = std::move(hook); }
 const std::vector<Tone>& Tones() { return machine.tones; }
 int Bells() { return machine.bells; }
 
@@ -163,6 +165,7 @@ bool KeyWaiting() {
 }
 
 uint8_t ReadKeyCode() {
+  if (machine.onKeyRead) machine.onKeyRead();
   vpc::ApplyMouseEvents();
   if (machine.script.empty()) throw vpc::ScriptEnded{};
   uint8_t code = machine.script.front().code;

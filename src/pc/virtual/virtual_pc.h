@@ -41,6 +41,9 @@ void PushMouse(uint16_t x, uint16_t y, uint16_t buttons);  // pixels
 // A key poll that finds the script empty answers false this many times, then ends the run.
 void SetIdlePolls(int polls);
 std::size_t KeysLeft();
+// Called at every key read, before the code is taken from the script (for checks that must
+// hold whenever the program waits for input).
+void OnKeyRead(std::function<void()> hook);
 
 void SetMouseInstalled(bool installed);
 struct MouseState {
