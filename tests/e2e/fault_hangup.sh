@@ -1,0 +1,31 @@
+# The caller's line goes away (the terminal's side of the pty is closed) in the intro, the menu,
+# a field and the menu after a save, with the pty as the controlling terminal (SIGHUP and EIO) and without it (only
+# the failing read tells): the program ends within a second, does not spin meanwhile, says
+# so with a non-zero exit code, and leaves KSL.APP with whole reports only.
+source "$(dirname "$0")/lib.sh" "$1"
+
+saved="x2zeus$(printf '\r%.0s' $(seq 28))"  # 27 fields, the confirmation: the menu again
+for ctty in "" --no-ctty; do
+  for state in intro menu field saved; do
+    case $state in
+      intro) keys="" ;;
+      menu) keys=x ;;
+      field) keys=x2zeus ;;
+      saved) keys=$saved ;;
+    esac
+    reports=0
+    [ $state = saved ] && reports=1
+    name="hang-up in the $state ${ctty:-(SIGHUP)}"
+    rm -f KSL.APP
+    result=$(env TERM=xterm-256color LANG=C.UTF-8 "$E2E_HELPERS/fault_hangup" $ctty --keys "$keys" \
+      "$KSLAPP" 2>stderr) || e2e_fail "$name: $result"
+    eval "$result"  # exit_ms, cpu_ms, status
+    [ "$exit_ms" -lt 1000 ] || e2e_fail "$name: ended after $exit_ms ms"
+    [ "$cpu_ms" -lt 250 ] || e2e_fail "$name: $cpu_ms ms of CPU in $exit_ms ms"
+    [ "$status" != 0 ] || e2e_fail "$name: exit code 0"
+    [ "$(wc -l <stderr)" -le 1 ] || e2e_fail "$name: standard error: $(cat stderr)"
+    found=$("$E2E_HELPERS/fault_app_check" KSL.APP) || e2e_fail "$name: $found"
+    [ "$found" = "$reports reports" ] || e2e_fail "$name: KSL.APP holds $found, not $reports"
+    echo "ok: $name: $result, $found"
+  done
+done
