@@ -10,10 +10,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <vector>
 
 #include "console/window_stack.h"
 #include "forms/application_record.h"
+#include "fuzz/report_shape.h"
 #include "report/app_file.h"
 #include "support/program.h"
 
@@ -86,27 +86,10 @@ std::string ReadAppFile() {
   return text;
 }
 
-// Every report is 43 lines (41 for a request) ending in CR LF, and starts with its heading:
-// the rule line, the form's title, the rule line again.
 void CheckAppFile() {
-  const std::string text = ReadAppFile();
-  std::vector<std::string> lines;
-  std::size_t at = 0;
-  for (std::size_t end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2)
-    lines.push_back(text.substr(at, end - at));
-  if (at != text.size()) Fail("KSL.APP ends inside a line");
-  const std::string rule(80, '\xCD');
-  auto heading = [&](std::size_t i) {
-    return i + 2 < lines.size() && lines[i] == rule && lines[i + 1].rfind("-=", 0) == 0 &&
-           lines[i + 2] == rule;
-  };
-  auto nextOrEnd = [&](std::size_t i) { return i == lines.size() || heading(i); };
-  for (std::size_t i = 0; i < lines.size();) {
-    if (!heading(i)) Fail("a report in KSL.APP does not start with its heading");
-    const std::size_t length = lines[i + 1].find("Request Form") != std::string::npos ? 41 : 43;
-    if (!nextOrEnd(i + length)) Fail("a report in KSL.APP is not 43 lines (41 for a request)");
-    i += length;
-  }
+  std::size_t reports = 0;
+  const std::string fault = ReportShapeFault(ReadAppFile(), reports);
+  if (!fault.empty()) Fail(("KSL.APP: " + fault).c_str());
 }
 
 }  // namespace
