@@ -1,0 +1,287 @@
+// Bytes sent to the terminal over one scripted run, frame by frame: our renderer and ncursesw
+// given the same cells, colours and cursor side by side.
+//
+// The run is the real program on the virtual PC. A frame is taken wherever the terminal PC
+// brings the terminal up to date: at every key poll, key read and pause (the first two are
+// caught with ld --wrap, the pause with the virtual PC's sleep hook). The bytes of all frames
+// from one key to the next are that key's frame.
+#define NCURSES_WIDECHAR 1
+#include <ncursesw/curses.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/driver.h"
+#include "common/cp437.h"
+#include "forms/field_table.h"
+#include "pc/terminal/renderer.h"
+#include "pc/video_ram.h"
+#include "pc/virtual/virtual_pc.h"
+
+namespace {
+
+struct Step {
+  std::string label;
+  long ours = 0, curses = 0;
+};
+std::vector<Step> Steps;
+std::vector<std::size_t> KeyStep;  // the step each scripted key code starts
+std::size_t KeysRead = 0, Current = 0;
+
+// Our side: the renderer with what the terminal PC keeps around it on an xterm.
+term::TerminalState Shown;
+const term::RenderMode Mode{term::Charset::Utf8, term::Colours::Sixteen, true};
+bool UserScreen = false;
+
+// The ncurses side: a screen on a temporary file, its size read back after every update.
+SCREEN* Curses = nullptr;
+FILE* CursesOut = nullptr;
+long CursesWritten = 0;
+int CursesCursor = -1;
+
+constexpr uint8_t AnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+short CursesColour(int pc) { return static_cast<short>(AnsiColour[pc & 7] + (pc & 8)); }
+
+long CursesBytes() {
+  std::fflush(CursesOut);
+  struct stat info{};
+  fstat(fileno(CursesOut), &info);
+  long delta = static_cast<long>(info.st_size) - CursesWritten;
+  CursesWritten = static_cast<long>(info.st_size);
+  return delta;
+}
+
+void StartCurses() {
+  setenv("TERM", "xterm-256color", 1);
+  setenv("LINES", "25", 1);
+  setenv("COLUMNS", "80", 1);
+  CursesOut = std::tmpfile();
+  FILE* in = std::fopen("/dev/null", "r");
+  Curses = newterm("xterm-256color", CursesOut, in);
+  if (Curses == nullptr || LINES != 25 || COLS != 80) {
+    std::fprintf(stderr, "output_bytes: no 80 x 25 ncurses screen\n");
+    std::exit(1);
+  }
+  start_color();
+  // Every DOS attribute but blink has a pair of its own: 16 foregrounds on 8 backgrounds.
+  for (int a = 0; a < 128; ++a) init_pair(static_cast<short>(1 + a), CursesColour(a & 15), CursesColour(a >> 4));
+  scrollok(stdscr, FALSE);
+  doupdate();
+}
+
+void DrawCurses(const uint8_t* page, int pointerColumn, int pointerRow, bool cursorVisible, int column,
+                int row) {
+  for (int r = 0; r < term::Rows; ++r) {
+    cchar_t line[term::Columns];
+    for (int c = 0; c < term::Columns; ++c) {
+      int i = r * term::Columns + c;
+      uint8_t character = page[2 * i], attribute = page[2 * i + 1];
+      // ncurses has no way to leave a cell as the user's screen had it: a blank stands in.
+      if (character == term::UserCellChar && attribute == term::UserCellAttribute) character = ' ';
+      if (c == pointerColumn && r == pointerRow) attribute = term::PointerAttribute(attribute);
+      wchar_t text[2] = {static_cast<wchar_t>(cp437::ToUnicode[character]), 0};
+      setcchar(&line[c], text, (attribute & 0x80) ? A_BLINK : A_NORMAL, static_cast<short>(1 + (attribute & 0x7F)),
+               nullptr);
+    }
+    mvwadd_wchnstr(stdscr, r, 0, line, term::Columns);
+  }
+  if (CursesCursor != cursorVisible) curs_set(cursorVisible ? 1 : 0);
+  CursesCursor = cursorVisible;
+  leaveok(stdscr, cursorVisible ? FALSE : TRUE);
+  if (cursorVisible) wmove(stdscr, row, column);
+  wnoutrefresh(stdscr);
+  doupdate();
+}
+
+int UserCells(const uint8_t* page) {
+  int n = 0;
+  for (int i = 0; i < term::Cells; ++i)
+    n += page[2 * i] == term::UserCellChar && page[2 * i + 1] == term::UserCellAttribute;
+  return n;
+}
+
+// One frame of the current screen, to both sides.
+void Present(const uint8_t* page, bool cursorVisible, int column, int row, int pointerColumn, int pointerRow) {
+  std::string out;
+  // As the terminal PC does: the user's screen comes back when most of a row of it shows.
+  bool user = UserCells(page) >= term::Columns;
+  if (user != UserScreen) {
+    UserScreen = user;
+    out += user ? "\x1b[?1049l" : "\x1b[?1049h\x1b[2J";
+    term::Forget(Shown);
+  }
+  term::Frame frame;
+  frame.page = page;
+  frame.cursorVisible = cursorVisible;
+  frame.cursorColumn = column;
+  frame.cursorRow = row;
+  frame.pointerColumn = pointerColumn;
+  frame.pointerRow = pointerRow;
+  frame.keepUserCells = UserScreen;
+  term::Render(Shown, frame, Mode, out);
+  Steps[Current].ours += static_cast<long>(out.size());
+  DrawCurses(page, pointerColumn, pointerRow, cursorVisible, column, row);
+  Steps[Current].curses += CursesBytes();
+}
+
+void PresentProgram() {
+  std::vector<uint8_t> page = vpc::Page();
+  uint8_t start = vpc::CursorStart();
+  bool visible = (start & 0x60) == 0 && start < 0x14;
+  int column = std::min(vpc::CursorColumn() - 1, term::Columns - 1);
+  int row = std::min(vpc::CursorRow() - 1, term::Rows - 1);
+  vpc::MouseState mouse = vpc::Mouse();
+  bool pointer = mouse.installed && mouse.visible;
+  Present(page.data(), visible, column, row, pointer ? mouse.x / 8 : -1, pointer ? mouse.y / 8 : -1);
+}
+
+std::size_t NewStep(const std::string& label) {
+  Steps.push_back({label});
+  return Steps.size() - 1;
+}
+
+void Key(const std::string& label, uint8_t code) {
+  KeyStep.push_back(NewStep(label));
+  vpc::PushKey(code);
+}
+
+// The whole script: intro, menu, every form, typing, the confirmation both ways, quitting.
+void Script() {
+  const char* names[FormKindCount] = {"ansi artist form", "coder form", "vga artist form", "dist site form",
+                                      "ansi request form"};
+  const std::string text = "kestrel draws ansi and codes 4 the scene since 1995 ";
+  Key("menu", ' ');
+  for (int kind = 0; kind < FormKindCount; ++kind) {
+    Key(names[kind], static_cast<uint8_t>('1' + kind));
+    int last = kind == static_cast<int>(FormKind::AnsiRequest) ? 25 : 27;
+    std::size_t typed = 0;
+    for (int field = 1; field <= last; ++field) {
+      if (kind == 0) {
+        FieldSpec spec = FieldOf(static_cast<FormKind>(kind), static_cast<uint8_t>(field));
+        // Short of full: a full field beeps, a full last-words line wraps.
+        std::size_t room = std::min<std::size_t>(spec.maxLen - (spec.wrapped ? 2 : 1), 200 - typed);
+        for (std::size_t n = 0; n < room; ++n, ++typed)
+          Key("typed character", static_cast<uint8_t>(text[typed % text.size()]));
+      }
+      Key(field == last ? "confirmation open" : "field move", '\r');
+    }
+    if (kind == 0) {
+      Key("confirmation close", 27);
+      for (int field = 1; field <= last; ++field) Key(field == last ? "confirmation open" : "field move", '\r');
+    }
+    Key("saved, back to menu", '\r');
+  }
+  Key("closing top", 27);
+}
+
+}  // namespace
+
+// The terminal PC brings the screen up to date on every key poll and read.
+extern "C" bool __real__ZN2pc10KeyWaitingEv();
+extern "C" uint8_t __real__ZN2pc11ReadKeyCodeEv();
+extern "C" bool __wrap__ZN2pc10KeyWaitingEv() {
+  PresentProgram();
+  return __real__ZN2pc10KeyWaitingEv();
+}
+extern "C" uint8_t __wrap__ZN2pc11ReadKeyCodeEv() {
+  PresentProgram();
+  uint8_t code = __real__ZN2pc11ReadKeyCodeEv();
+  Current = KeyStep[KeysRead++];
+  return code;
+}
+
+int main() {
+  std::setlocale(LC_ALL, "C.UTF-8");
+  char dir[] = "/tmp/kslbench.XXXXXX";
+  if (mkdtemp(dir) == nullptr || chdir(dir) != 0) return 1;
+  StartCurses();
+  long setUp = CursesBytes();
+
+  // Blank: the terminal cleared, then a page of blanks.
+  Current = NewStep("blank");
+  std::vector<uint8_t> blank(pc::PageBytes);
+  for (int i = 0; i < term::Cells; ++i) blank[2 * i] = ' ', blank[2 * i + 1] = 0x07;
+  Present(blank.data(), false, 0, 0, -1, -1);
+
+  vpc::Reset();
+  // As on the terminal PC: video memory starts out as the user's screen.
+  std::vector<uint8_t> user(pc::PageBytes);
+  for (int i = 0; i < term::Cells; ++i) user[2 * i] = term::UserCellChar, user[2 * i + 1] = term::UserCellAttribute;
+  pc::VideoWrite(pc::ColourSegment, 0, user.data(), pc::PageBytes);
+  pc::VideoWrite(pc::MonochromeSegment, 0, user.data(), pc::PageBytes);
+  vpc::SetIdlePolls(0);
+  Current = NewStep("intro");
+  Script();
+  std::size_t closingBottom = NewStep("closing bottom");
+  vpc::OnSleep([&](uint16_t) {
+    PresentProgram();
+    if (Steps[Current].label == "closing top") Current = closingBottom;
+  });
+  int exitCode = -1;
+  try {
+    RunProgram();
+  } catch (const vpc::Halted& halted) {
+    exitCode = halted.exitCode;
+  } catch (const vpc::ScriptEnded&) {
+  }
+  PresentProgram();  // the last frame, as the terminal PC shows it when the program ends
+  endwin();
+  delscreen(Curses);
+  std::system((std::string("rm -rf ") + dir).c_str());
+  if (exitCode != 0 || KeysRead != KeyStep.size()) {
+    std::fprintf(stderr, "output_bytes: the run went astray (exit %d, %zu of %zu keys read)\n", exitCode,
+                 KeysRead, KeyStep.size());
+    return 1;
+  }
+
+  // Single frames by name, repeated ones as mean and largest.
+  std::vector<std::string> order;
+  std::map<std::string, std::vector<const Step*>> groups;
+  long ours = 0, curses = 0;
+  int larger = 0;
+  for (const Step& step : Steps) {
+    if (groups[step.label].empty()) order.push_back(step.label);
+    groups[step.label].push_back(&step);
+    ours += step.ours;
+    curses += step.curses;
+    if (step.ours > step.curses) ++larger;
+  }
+  auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
+  for (const std::string& label : order) {
+    const std::vector<const Step*>& g = groups[label];
+    if (g.size() == 1) {
+      std::printf("%s frame bytes: %ld B\n", label.c_str(), g[0]->ours);
+      std::printf("%s frame bytes ncurses: %ld B\n", label.c_str(), g[0]->curses);
+      std::printf("%s frame bytes ratio to ncurses: %.2f\n", label.c_str(), ratio(g[0]->ours, g[0]->curses));
+      continue;
+    }
+    long sumOurs = 0, sumCurses = 0, maxOurs = 0, maxCurses = 0;
+    for (const Step* s : g) {
+      sumOurs += s->ours;
+      sumCurses += s->curses;
+      maxOurs = std::max(maxOurs, s->ours);
+      maxCurses = std::max(maxCurses, s->curses);
+    }
+    double n = static_cast<double>(g.size());
+    std::printf("%s frames: %zu frames\n", label.c_str(), g.size());
+    std::printf("%s bytes mean: %.1f B\n", label.c_str(), sumOurs / n);
+    std::printf("%s bytes max: %ld B\n", label.c_str(), maxOurs);
+    std::printf("%s bytes mean ncurses: %.1f B\n", label.c_str(), sumCurses / n);
+    std::printf("%s bytes max ncurses: %ld B\n", label.c_str(), maxCurses);
+    std::printf("%s bytes ratio to ncurses: %.2f\n", label.c_str(), ratio(sumOurs, sumCurses));
+  }
+  std::printf("whole run bytes: %ld B\n", ours);
+  std::printf("whole run bytes ncurses: %ld B\n", curses);
+  std::printf("whole run bytes ratio to ncurses: %.2f\n", ratio(ours, curses));
+  std::printf("frames with more bytes than ncurses: %d of %zu\n", larger, Steps.size());
+  std::printf("ncurses set-up bytes (not in any frame): %ld B\n", setUp);
+  return 0;
+}
