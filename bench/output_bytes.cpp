@@ -52,7 +52,7 @@ short CursesColour(int pc) { return static_cast<short>(AnsiColour[pc & 7] + (pc 
 
 long CursesBytes() {
   std::fflush(CursesOut);
-  struct stat info{};
+  struct stat info {};
   fstat(fileno(CursesOut), &info);
   long delta = static_cast<long>(info.st_size) - CursesWritten;
   CursesWritten = static_cast<long>(info.st_size);
@@ -72,7 +72,8 @@ void StartCurses() {
   }
   start_color();
   // Every DOS attribute but blink has a pair of its own: 16 foregrounds on 8 backgrounds.
-  for (int a = 0; a < 128; ++a) init_pair(static_cast<short>(1 + a), CursesColour(a & 15), CursesColour(a >> 4));
+  for (int a = 0; a < 128; ++a)
+    init_pair(static_cast<short>(1 + a), CursesColour(a & 15), CursesColour(a >> 4));
   scrollok(stdscr, FALSE);
   doupdate();
 }
@@ -88,8 +89,8 @@ void DrawCurses(const uint8_t* page, int pointerColumn, int pointerRow, bool cur
       if (character == term::UserCellChar && attribute == term::UserCellAttribute) character = ' ';
       if (c == pointerColumn && r == pointerRow) attribute = term::PointerAttribute(attribute);
       wchar_t text[2] = {static_cast<wchar_t>(cp437::ToUnicode[character]), 0};
-      setcchar(&line[c], text, (attribute & 0x80) ? A_BLINK : A_NORMAL, static_cast<short>(1 + (attribute & 0x7F)),
-               nullptr);
+      setcchar(&line[c], text, (attribute & 0x80) ? A_BLINK : A_NORMAL,
+               static_cast<short>(1 + (attribute & 0x7F)), nullptr);
     }
     mvwadd_wchnstr(stdscr, r, 0, line, term::Columns);
   }
@@ -109,7 +110,8 @@ int UserCells(const uint8_t* page) {
 }
 
 // One frame of the current screen, to both sides.
-void Present(const uint8_t* page, bool cursorVisible, int column, int row, int pointerColumn, int pointerRow) {
+void Present(const uint8_t* page, bool cursorVisible, int column, int row, int pointerColumn,
+             int pointerRow) {
   std::string out;
   // As the terminal PC does: the user's screen comes back when most of a row of it shows.
   bool user = UserCells(page) >= term::Columns;
@@ -175,7 +177,8 @@ void Script() {
     }
     if (kind == 0) {
       Key("confirmation close", 27);
-      for (int field = 1; field <= last; ++field) Key(field == last ? "confirmation open" : "field move", '\r');
+      for (int field = 1; field <= last; ++field)
+        Key(field == last ? "confirmation open" : "field move", '\r');
     }
     Key("saved, back to menu", '\r');
   }
@@ -214,7 +217,8 @@ int main() {
   vpc::Reset();
   // As on the terminal PC: video memory starts out as the user's screen.
   std::vector<uint8_t> user(pc::PageBytes);
-  for (int i = 0; i < term::Cells; ++i) user[2 * i] = term::UserCellChar, user[2 * i + 1] = term::UserCellAttribute;
+  for (int i = 0; i < term::Cells; ++i)
+    user[2 * i] = term::UserCellChar, user[2 * i + 1] = term::UserCellAttribute;
   pc::VideoWrite(pc::ColourSegment, 0, user.data(), pc::PageBytes);
   pc::VideoWrite(pc::MonochromeSegment, 0, user.data(), pc::PageBytes);
   vpc::SetIdlePolls(0);
@@ -263,8 +267,9 @@ int main() {
       std::printf("%s frame bytes ratio to ncurses: %.2f\n", label.c_str(), ratio(g[0]->ours, g[0]->curses));
       continue;
     }
-    long sumOurs = 0, sumCurses = 0, maxOurs = 0, maxCurses = 0;
+    long sumOurs = 0, sumCurses = 0, maxOurs = 0, maxCurses = 0, over = 0;
     for (const Step* s : g) {
+      over += s->ours > s->curses;
       sumOurs += s->ours;
       sumCurses += s->curses;
       maxOurs = std::max(maxOurs, s->ours);
@@ -276,12 +281,14 @@ int main() {
     std::printf("%s bytes max: %ld B\n", label.c_str(), maxOurs);
     std::printf("%s bytes mean ncurses: %.1f B\n", label.c_str(), sumCurses / n);
     std::printf("%s bytes max ncurses: %ld B\n", label.c_str(), maxCurses);
+    std::printf("%s frames with more bytes than ncurses: %ld frames\n", label.c_str(), over);
     std::printf("%s bytes ratio to ncurses: %.2f\n", label.c_str(), ratio(sumOurs, sumCurses));
   }
   std::printf("whole run bytes: %ld B\n", ours);
   std::printf("whole run bytes ncurses: %ld B\n", curses);
   std::printf("whole run bytes ratio to ncurses: %.2f\n", ratio(ours, curses));
-  std::printf("frames with more bytes than ncurses: %d of %zu\n", larger, Steps.size());
+  std::printf("frames: %zu frames\n", Steps.size());
+  std::printf("frames with more bytes than ncurses: %d frames\n", larger);
   std::printf("ncurses set-up bytes (not in any frame): %ld B\n", setUp);
   return 0;
 }

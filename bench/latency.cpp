@@ -1,0 +1,122 @@
+// Latency through a real pseudo-terminal: start-up to the intro, a key to the menu, a
+// printable key to its echo, Esc to the previous field. Each time runs from the write of the
+// key to the read that completes the drawing.
+#include <signal.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "forms/field_table.h"
+#include "pty_session.h"
+
+namespace {
+
+double Ms(uint64_t from, uint64_t to) { return to > from ? static_cast<double>(to - from) / 1e6 : -1; }
+
+int Fail(bench::PtySession& session, const char* what) {
+  std::fprintf(stderr, "latency: %s did not show\n", what);
+  if (session.pid > 0) bench::Stop(session, SIGKILL);
+  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string program = bench::ProgramPath(argc, argv);
+  bench::PtySession session;
+
+  // Start-up, over a few runs; the last one goes on.
+  constexpr int StartRuns = 7;
+  std::vector<double> startup;
+  for (int run = 0; run < StartRuns; ++run) {
+    uint64_t start = bench::NowNs();
+    if (!bench::Start(session, program)) return Fail(session, "the program");
+    uint64_t drawn = bench::WaitUntil(session, bench::IntroDrawn);
+    if (drawn == 0) return Fail(session, "the intro");
+    startup.push_back(Ms(start, drawn));
+    if (run + 1 < StartRuns) bench::Stop(session, SIGKILL);
+  }
+
+  bench::PumpFor(session, 100);
+  uint64_t sent = bench::NowNs();
+  bench::Send(session, " ");
+  uint64_t menu = bench::WaitUntil(session, bench::MenuDrawn);
+  if (menu == 0) return Fail(session, "the menu");
+  double menuMs = Ms(sent, menu);
+
+  int column, row;
+  bench::FieldCell(0, 1, column, row);
+  bench::PumpFor(session, 100);
+  sent = bench::NowNs();
+  bench::Send(session, "1");
+  uint64_t form =
+      bench::WaitUntil(session, [&](const bench::Screen& s) { return bench::CursorAt(s, column, row); });
+  if (form == 0) return Fail(session, "the form");
+  double formMs = Ms(sent, form);
+
+  // On to the first line of last words, the longest field.
+  for (int field = 2; field <= FirstLastWordsField; ++field) {
+    bench::FieldCell(0, field, column, row);
+    bench::Send(session, "\r");
+    if (bench::WaitUntil(session, [&](const bench::Screen& s) { return bench::CursorAt(s, column, row); }) ==
+        0)
+      return Fail(session, "a field");
+  }
+
+  // Echo: 60 characters typed and taken back again with Backspace, until 500 were typed.
+  const int lineColumn = column, lineRow = row;
+  const std::string text = "kestrel-draws-in-ansi";
+  std::vector<double> echo;
+  for (int typed = 0; typed < 500;) {
+    int length = 0;
+    for (; length < 60 && typed < 500; ++length, ++typed) {
+      char c = text[static_cast<std::size_t>(typed) % text.size()];
+      int at = lineColumn + length;
+      sent = bench::NowNs();
+      bench::Send(session, std::string(1, c));
+      uint64_t shown = bench::WaitUntil(session, [&](const bench::Screen& s) {
+        return s.cells[lineRow][at].character == static_cast<char32_t>(c) &&
+               bench::CursorAt(s, at + 1, lineRow);
+      });
+      if (shown == 0) return Fail(session, "an echo");
+      echo.push_back(Ms(sent, shown));
+    }
+    for (; length > 0; --length) {
+      int at = lineColumn + length - 1;
+      bench::Send(session, "\x7f");
+      if (bench::WaitUntil(session, [&](const bench::Screen& s) {
+            return s.cells[lineRow][at].character == U' ' && bench::CursorAt(s, at, lineRow);
+          }) == 0)
+        return Fail(session, "a Backspace");
+    }
+  }
+
+  // Esc from the first line of last words to the field above it, and Enter back down.
+  int upColumn, upRow;
+  bench::FieldCell(0, FirstLastWordsField - 1, upColumn, upRow);
+  std::vector<double> escape;
+  for (int i = 0; i < 20; ++i) {
+    sent = bench::NowNs();
+    bench::Send(session, "\x1b");
+    uint64_t moved = bench::WaitUntil(
+        session, [&](const bench::Screen& s) { return bench::CursorAt(s, upColumn, upRow); });
+    if (moved == 0) return Fail(session, "the move after Esc");
+    escape.push_back(Ms(sent, moved));
+    bench::Send(session, "\r");
+    if (bench::WaitUntil(
+            session, [&](const bench::Screen& s) { return bench::CursorAt(s, lineColumn, lineRow); }) == 0)
+      return Fail(session, "the move after Enter");
+  }
+  bench::Stop(session, SIGTERM);
+
+  std::printf("start-up to intro drawn median: %.2f ms\n", bench::Percentile(startup, 50));
+  std::printf("start-up to intro drawn max: %.2f ms\n", bench::Percentile(startup, 100));
+  std::printf("key to menu drawn: %.2f ms\n", menuMs);
+  std::printf("menu key to form drawn: %.2f ms\n", formMs);
+  std::printf("echo median: %.3f ms\n", bench::Percentile(echo, 50));
+  std::printf("echo p99: %.3f ms\n", bench::Percentile(echo, 99));
+  std::printf("Esc to previous field drawn median: %.2f ms\n", bench::Percentile(escape, 50));
+  std::printf("Esc to previous field drawn max: %.2f ms\n", bench::Percentile(escape, 100));
+  return 0;
+}

@@ -1,0 +1,89 @@
+// The real kslapp on a pseudo-terminal of 80 x 25, seen through a small model of an xterm:
+// characters, colours and the cursor, and answers to the cursor position probes.
+#pragma once
+
+#include <sys/resource.h>
+#include <sys/types.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace bench {
+
+inline constexpr int Columns = 80, Rows = 25;
+
+struct Cell {
+  char32_t character = ' ';
+  uint8_t attribute = 0x07;  // PC attribute, from the colours last set
+};
+
+// What the terminal shows, as far as the sequences kslapp writes go.
+struct Screen {
+  Cell cells[Rows][Columns];
+  int column = 0, row = 0;  // 0-based
+  bool cursorVisible = true;
+};
+
+struct PtySession {
+  pid_t pid = -1;
+  int master = -1;
+  Screen screen;
+  uint64_t bytesRead = 0;
+  uint64_t lastReadNs = 0;  // when the last output arrived
+  std::string directory;    // its current directory, removed at the end
+  // Parser state.
+  std::string sequence, utf8;
+  uint8_t attribute = 0x07;
+};
+
+uint64_t NowNs();
+
+// The program to run: the first argument, or the one built beside the benches.
+std::string ProgramPath(int argc, char** argv);
+
+// Starts program in a new directory of its own (for KSL.APP), TERM=xterm-256color, UTF-8.
+bool Start(PtySession& session, const std::string& program);
+
+// Reads what arrives within timeoutMs and feeds it to the screen model; false at the end.
+bool Pump(PtySession& session, int timeoutMs);
+
+// Reads until done(screen) holds; returns the time it first held, or 0 after timeoutMs.
+uint64_t WaitUntil(PtySession& session, const std::function<bool(const Screen&)>& done, int timeoutMs = 5000);
+
+// Reads and counts output for a while.
+void PumpFor(PtySession& session, int milliseconds);
+
+void Send(PtySession& session, std::string_view keys);
+
+// Waits for the program to end, reading its output meanwhile; the exit status and its usage.
+int Finish(PtySession& session, rusage* usage = nullptr, int timeoutMs = 20000);
+// Ends it with a signal and waits.
+int Stop(PtySession& session, int signal);
+
+// Helpers for conditions.
+bool RowContains(const Screen& screen, int row, std::u32string_view text);
+// All rows first to last (0-based) hold the characters and attributes of a stored 80 x 25 image.
+bool ShowsImage(const Screen& screen, const uint8_t* image, int first, int last, int skipColumn = -1,
+                int skipRow = -1);
+
+// The intro with its key prompt, drawn whole; the menu, drawn whole (the mouse pointer's cell
+// aside); the visible cursor at a 0-based cell.
+bool IntroDrawn(const Screen& screen);
+bool MenuDrawn(const Screen& screen);
+bool CursorAt(const Screen& screen, int column, int row);
+// The cell of a form's field start (0-based), from the field table.
+void FieldCell(int kind, int field, int& column, int& row);
+
+// CPU time (user + system) of a process so far, in seconds.
+double CpuSeconds(pid_t pid);
+// The same from the scheduler's own clock (/proc/PID/schedstat), finer than clock ticks;
+// negative when the kernel does not keep it.
+double RunSeconds(pid_t pid);
+
+// Percentile p (0-100) of samples (sorted in place).
+double Percentile(std::vector<double>& samples, double p);
+
+}  // namespace bench
