@@ -26,28 +26,28 @@ int main(int argc, char** argv) {
   std::string program = bench::ProgramPath(argc, argv);
   bench::PtySession session;
 
-  // Start-up, over a few runs; the last one goes on.
-  constexpr int StartRuns = 7;
-  std::vector<double> startup;
-  for (int run = 0; run < StartRuns; ++run) {
+  // Start-up and the key to the menu, over a few runs; the last one goes on.
+  constexpr int Runs = 7;
+  std::vector<double> startup, menu;
+  uint64_t sent = 0;
+  for (int run = 0; run < Runs; ++run) {
     uint64_t start = bench::NowNs();
     if (!bench::Start(session, program)) return Fail(session, "the program");
     uint64_t drawn = bench::WaitUntil(session, bench::IntroDrawn);
     if (drawn == 0) return Fail(session, "the intro");
     startup.push_back(Ms(start, drawn));
-    if (run + 1 < StartRuns) bench::Stop(session, SIGKILL);
+    bench::PumpFor(session, 20);
+    sent = bench::NowNs();
+    bench::Send(session, " ");
+    drawn = bench::WaitUntil(session, bench::MenuDrawn);
+    if (drawn == 0) return Fail(session, "the menu");
+    menu.push_back(Ms(sent, drawn));
+    if (run + 1 < Runs) bench::Stop(session, SIGKILL);
   }
-
-  bench::PumpFor(session, 100);
-  uint64_t sent = bench::NowNs();
-  bench::Send(session, " ");
-  uint64_t menu = bench::WaitUntil(session, bench::MenuDrawn);
-  if (menu == 0) return Fail(session, "the menu");
-  double menuMs = Ms(sent, menu);
 
   int column, row;
   bench::FieldCell(0, 1, column, row);
-  bench::PumpFor(session, 100);
+  bench::PumpFor(session, 20);
   sent = bench::NowNs();
   bench::Send(session, "1");
   uint64_t form =
@@ -112,7 +112,8 @@ int main(int argc, char** argv) {
 
   std::printf("start-up to intro drawn median: %.2f ms\n", bench::Percentile(startup, 50));
   std::printf("start-up to intro drawn max: %.2f ms\n", bench::Percentile(startup, 100));
-  std::printf("key to menu drawn: %.2f ms\n", menuMs);
+  std::printf("key to menu drawn median: %.2f ms\n", bench::Percentile(menu, 50));
+  std::printf("key to menu drawn max: %.2f ms\n", bench::Percentile(menu, 100));
   std::printf("menu key to form drawn: %.2f ms\n", formMs);
   std::printf("echo median: %.3f ms\n", bench::Percentile(echo, 50));
   std::printf("echo p99: %.3f ms\n", bench::Percentile(echo, 99));
