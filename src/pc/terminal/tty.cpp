@@ -139,7 +139,9 @@ void InstallSignalHandlers() {
       fcntl(fd, F_SETFD, FD_CLOEXEC);
     }
   }
-  for (int signal : QueuedSignals) Install(signal, OnQueuedSignal, 0);
+  // The main flow learns of these through the pipe (poll is never restarted); the program's
+  // other system calls are not to fail with EINTR because of them.
+  for (int signal : QueuedSignals) Install(signal, OnQueuedSignal, SA_RESTART);
   Install(SIGALRM, OnAlarm, 0);
   for (int signal : FaultSignals) Install(signal, OnFault, SA_RESETHAND);
   Install(SIGINT, SIG_IGN, 0);
@@ -169,7 +171,7 @@ void StopWithDefault(int signal) {
   sigaddset(&set, signal);
   sigprocmask(SIG_UNBLOCK, &set, nullptr);
   raise(signal);
-  Install(signal, OnQueuedSignal, 0);
+  Install(signal, OnQueuedSignal, SA_RESTART);
 }
 
 }  // namespace term
