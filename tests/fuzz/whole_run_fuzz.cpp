@@ -32,6 +32,8 @@ enum : uint8_t {
   ExtendedKey = 0xFC,   // next byte: scan code, after a 0
   Literal = 0xFD,       // next byte: that key code, whatever it is
 };
+// Leading bytes that choose the machine instead: a monochrome adapter, no mouse driver.
+enum : uint8_t { Monochrome = 0xFE, NoMouse = 0xFF };
 
 void Fail(const char* what) {
   std::fprintf(stderr, "whole_run_fuzz: %s\n", what);
@@ -113,9 +115,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   ResetProgram();
   vpc::OnKeyRead(CheckState);
   vpc::OnSleep([](uint16_t) { CheckState(); });
+  for (; size > 0 && (data[0] == Monochrome || data[0] == NoMouse); ++data, --size) {
+    if (data[0] == Monochrome) vpc::SetEquipment(0x0030);
+    if (data[0] == NoMouse) vpc::SetMouseInstalled(false);
+  }
   BuildScript(data, size);
   const RunResult result = RunWholeProgram();
   if (result.halted && result.exitCode != 0) Fail("the run ended with a non-zero exit code");
+  if (result.halted && vpc::AllocatedBytes() != 0) Fail("a window's block was not given back at the end");
   CheckState();
   // A run whose script ran out inside a form leaves the file open, as a caller who hangs up does.
   if (AppFile.Descriptor >= 0) {
