@@ -20,7 +20,7 @@ e2e_wait_exit 20 >/dev/null
 check_ansi_bbs() {  # $1: the directory of a pty_terminal run
   while read -r s; do
     case "$s" in
-      "ESC[6n" | "ESC[2J" | "ESC[?25h" | "ESC[?25l" | "ESC[?7l" | "ESC[?7h") continue ;;
+      "ESC[6n" | "ESC[2J" | "ESC[K" | "ESC[?25h" | "ESC[?25l" | "ESC[?7l" | "ESC[?7h") continue ;;
     esac
     [[ "$s" =~ ^ESC\[([0-9]+(\;[0-9]+)?)?[HC]$ ]] && continue
     [[ "$s" =~ ^ESC\[([0-9;]*)m$ ]] || e2e_fail "not an ANSI-BBS sequence: $s"

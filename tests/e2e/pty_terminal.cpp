@@ -92,6 +92,12 @@ void Obey(const std::string& sequence) {
     case 'J':
       if (at(0, 0) == 2) std::memset(screen.cells, ' ', sizeof screen.cells);
       break;
+    case 'K':
+      if (at(0, 0) == 0) std::memset(&screen.cells[screen.row][screen.column], ' ', 80 - screen.column);
+      break;
+    case 'X':
+      std::memset(&screen.cells[screen.row][screen.column], ' ', std::min(at(0, 1), 80 - screen.column));
+      break;
     case 'n':
       if (at(0, 0) == 6 && !silent)
         answers.push_back({SinceStart() + (late ? 700 : 0), "\x1b[" + std::to_string(screen.row + 1) + ";" +

@@ -13,8 +13,8 @@ namespace term {
 Colours ChooseColours(bool utf8, int fd) {
   const char* noColour = std::getenv("NO_COLOR");
   if (noColour != nullptr && noColour[0] != '\0') return Colours::Monochrome;
-  int colours = TerminfoColours(fd);
-  if (colours >= 0 && colours < 8) return Colours::Monochrome;
+  TerminfoFacts facts = TerminfoLookUp(fd);
+  if (facts.known && facts.colours < 8) return Colours::Monochrome;
   const char* colourTerm = std::getenv("COLORTERM");
   if (utf8 && colourTerm != nullptr &&
       (std::strcmp(colourTerm, "truecolor") == 0 || std::strcmp(colourTerm, "24bit") == 0))
@@ -39,6 +39,17 @@ unsigned EscapeDelay() {
   char* end = nullptr;
   long ms = std::strtol(value, &end, 10);
   return *end == '\0' && ms >= 0 && ms <= 10000 ? static_cast<unsigned>(ms) : 25;
+}
+
+void ChooseErasing(RenderMode& mode, int fd) {
+  // Code page 437 terminals erase as ANSI.SYS does, in the current attribute.
+  if (mode.charset == Charset::Cp437) {
+    mode.eraseLine = true;
+    return;
+  }
+  TerminfoFacts facts = TerminfoLookUp(fd);
+  mode.eraseLine = facts.backgroundErase;
+  mode.eraseCharacters = facts.backgroundErase && facts.eraseCharacters;
 }
 
 bool TakesCursorShapes(bool utf8) {

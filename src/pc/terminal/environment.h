@@ -12,6 +12,8 @@ Colours ChooseColours(bool utf8, int fd);
 bool LocaleIsUtf8();
 // ESCDELAY in milliseconds, as other terminal programs take it; 25 when unset or invalid.
 unsigned EscapeDelay();
+// Whether runs of blanks may be erased rather than written (see RenderMode).
+void ChooseErasing(RenderMode& mode, int fd);
 // DECSCUSR cursor shapes: UTF-8 terminals other than the Linux console.
 bool TakesCursorShapes(bool utf8);
 

@@ -72,6 +72,9 @@ void Present(bool programScreen) {
     frame.cursorRow = terminal.realStartRow;
   }
   frame.keepUserCells = terminal.userScreen && !programScreen;
+  // Erasing to the end of the line must not reach the user's screen beyond column 80.
+  frame.eraseToLineEnd = terminal.mode.eraseLine && !terminal.userScreen &&
+                         (terminal.alternateScreen || terminal.columns == term::Columns);
   terminal.pointerColumn = terminal.pointerRow = -1;
   if (PointerCell(terminal.mouse, terminal.pointerColumn, terminal.pointerRow)) {
     frame.pointerColumn = terminal.pointerColumn;

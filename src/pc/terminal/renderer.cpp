@@ -142,6 +142,33 @@ void AppendCharacter(uint8_t character, const RenderMode& mode, std::string& out
     AppendUtf8(out, cp437::ToUnicode[character]);
 }
 
+// What one cell is to look like.
+struct Target {
+  bool userCell = false;  // left as the terminal shows it
+  bool erasable = false;  // a blank that an erase draws just as well
+  uint8_t shown = ' ';
+  Rendition rendition;
+  uint32_t packed = 0;
+};
+
+Target TargetOf(const Frame& frame, const RenderMode& mode, int i) {
+  Target t;
+  uint8_t character = frame.page[2 * i], attribute = frame.page[2 * i + 1];
+  if (frame.keepUserCells && character == UserCellChar && attribute == UserCellAttribute) {
+    t.userCell = true;
+    return t;
+  }
+  if (i % Columns == frame.pointerColumn && i / Columns == frame.pointerRow)
+    attribute = PointerAttribute(attribute);
+  t.shown = ShownCharacter(character, attribute, mode);
+  t.rendition = RenditionOf(attribute, mode);
+  t.packed = Pack(t.shown, t.rendition);
+  // An erased cell takes the background but neither underline nor reverse.
+  bool blank = mode.charset == Charset::Cp437 ? t.shown == ' ' : cp437::ToUnicode[t.shown] == U' ';
+  t.erasable = blank && !t.rendition.underline && !t.rendition.reverse;
+  return t;
+}
+
 }  // namespace
 
 void Forget(TerminalState& state) {
@@ -199,22 +226,44 @@ uint8_t ShownCharacter(uint8_t character, uint8_t attribute, const RenderMode& m
 }
 
 void Render(TerminalState& state, const Frame& frame, const RenderMode& mode, std::string& out) {
+  std::array<Target, Cells> targets;
+  for (int i = 0; i < Cells; ++i) targets[i] = TargetOf(frame, mode, i);
+  auto needed = [&](int i) {
+    return !targets[i].userCell && !(state.known[i] && state.cells[i] == targets[i].packed);
+  };
   for (int i = 0; i < Cells; ++i) {
-    uint8_t character = frame.page[2 * i], attribute = frame.page[2 * i + 1];
-    if (frame.keepUserCells && character == UserCellChar && attribute == UserCellAttribute) {
+    const Target& t = targets[i];
+    if (t.userCell) {
       state.known[i] = false;
       continue;
     }
+    if (!needed(i)) continue;
     int column = i % Columns, row = i / Columns;
-    if (column == frame.pointerColumn && row == frame.pointerRow) attribute = PointerAttribute(attribute);
-    uint8_t shown = ShownCharacter(character, attribute, mode);
-    Rendition rendition = RenditionOf(attribute, mode);
-    uint32_t packed = Pack(shown, rendition);
-    if (state.known[i] && state.cells[i] == packed) continue;
+    // A run of changed blanks goes by an erase, which leaves the cursor where it is.
+    int run = 1;
+    if (t.erasable)
+      while (column + run < Columns && needed(i + run) && targets[i + run].packed == t.packed) ++run;
+    bool toLineEnd = column + run == Columns && frame.eraseToLineEnd && run > 3;
+    bool characters = mode.eraseCharacters && run >= 10;
     MoveTo(state, column, row, out);
-    AppendRendition(state, rendition, mode, out);
-    AppendCharacter(shown, mode, out);
-    state.cells[i] = packed;
+    AppendRendition(state, t.rendition, mode, out);
+    if (t.erasable && (toLineEnd || characters)) {
+      out += "\x1b[";
+      if (toLineEnd) {
+        out += 'K';
+      } else {
+        AppendNumber(out, run);
+        out += 'X';
+      }
+      for (int k = i; k < i + run; ++k) {
+        state.cells[k] = t.packed;
+        state.known[k] = true;
+      }
+      i += run - 1;
+      continue;
+    }
+    AppendCharacter(t.shown, mode, out);
+    state.cells[i] = t.packed;
     state.known[i] = true;
     // At the right edge the cursor stays or moves on, depending on the terminal.
     state.cursorColumn = column + 1 < Columns ? column + 1 : -1;

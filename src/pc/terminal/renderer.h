@@ -15,6 +15,10 @@ struct RenderMode {
   Charset charset = Charset::Utf8;
   Colours colours = Colours::Sixteen;  // TrueColour is used on UTF-8 terminals only
   bool cursorShapes = false;           // the terminal takes DECSCUSR
+  // Erasing fills in the current background (code page 437 terminals; terminfo's bce): a run
+  // of blanks to the end of a line may go as ESC[K, and with ECH anywhere as ESC[nX.
+  bool eraseLine = false;
+  bool eraseCharacters = false;
 };
 
 inline constexpr int Columns = 80;
@@ -53,6 +57,8 @@ struct Frame {
   bool cursorVisible = false;
   int pointerColumn = -1, pointerRow = -1;  // the mouse pointer's cell, or -1 when hidden
   bool keepUserCells = false;               // cells holding the user's-screen cell are not drawn
+  bool eraseToLineEnd = false;              // ESC[K may be used: column 80 is the terminal's last one (or
+                                            // what lies beyond it is blank anyway)
 };
 
 // Forgets everything the terminal shows (after a clear, a resize, a return from a stop).

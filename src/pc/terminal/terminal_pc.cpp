@@ -51,6 +51,7 @@ void PowerOn() {
   terminal.mode.charset = utf8 ? Charset::Utf8 : Charset::Cp437;
   terminal.mode.colours = term::ChooseColours(utf8, out);
   terminal.mode.cursorShapes = term::TakesCursorShapes(utf8);
+  term::ChooseErasing(terminal.mode, out);
   terminal.mouse.installed = utf8;
   terminal.equipment = terminal.mode.colours == Colours::Monochrome ? 0x0030 : 0x0020;
   if (terminal.mode.colours == Colours::Monochrome) {

@@ -1,7 +1,12 @@
-// The one terminfo look-up, outside namespace term: terminfo's header declares a struct term
-// and defines names such as "columns" as macros.
+// The terminfo look-ups, outside namespace term: terminfo's header declares a struct term and
+// defines names such as "columns" as macros.
 #pragma once
 
-// The number of colours terminfo gives for $TERM (0 when it names none), or -1 when terminfo
-// does not know the terminal.
-int TerminfoColours(int fd);
+struct TerminfoFacts {
+  bool known = false;            // terminfo knows $TERM
+  int colours = 0;               // 0 when it names none
+  bool backgroundErase = false;  // bce: erased cells take the current background
+  bool eraseCharacters = false;  // ech: ESC[nX
+};
+
+TerminfoFacts TerminfoLookUp(int fd);

@@ -261,6 +261,53 @@ TEST_F(RendererTest, UserCellsAreLeftAsTheTerminalShowsThem) {
   EXPECT_EQ(std::count(out.begin(), out.end(), ' '), 1999);
 }
 
+class EraseTest : public RendererTest {
+ protected:
+  RenderMode mode{Charset::Utf8, Colours::Sixteen, false, true, true};
+  void SetUp() override {
+    RendererTest::SetUp();
+    for (int i = 0; i < term::Cells; ++i) page[2 * i] = 'x';
+    frame.eraseToLineEnd = true;
+    Settle(mode);
+  }
+  void Blanks(int from, int to, int row, uint8_t attribute) {
+    for (int column = from; column <= to; ++column) Put(column, row, ' ', attribute);
+  }
+};
+
+TEST_F(EraseTest, BlanksToTheLineEndAreOneErase) {
+  Blanks(60, 80, 3, 0x17);
+  EXPECT_EQ(Draw(mode), "\x1b[3;60H\x1b[44m\x1b[K");
+  EXPECT_EQ(Draw(mode), "");  // known as drawn
+  Blanks(78, 80, 4, 0x17);    // too short to be worth it
+  EXPECT_EQ(Draw(mode), "\x1b[4;78H   ");
+}
+
+TEST_F(EraseTest, NotToTheLineEndWhereColumn80IsNotTheTerminalsLast) {
+  frame.eraseToLineEnd = false;
+  mode.eraseCharacters = false;
+  Blanks(60, 80, 3, 0x07);
+  EXPECT_EQ(Draw(mode), "\x1b[3;60H" + std::string(21, ' '));
+}
+
+TEST_F(EraseTest, LongRunsInsideALineAreAnEraseOfCharacters) {
+  Blanks(10, 29, 3, 0x07);
+  Put(35, 3, 'y', 0x07);
+  EXPECT_EQ(Draw(mode), "\x1b[3;10H\x1b[20X\x1b[25Cy");
+  Blanks(10, 18, 4, 0x07);  // nine: written
+  EXPECT_EQ(Draw(mode), "\x1b[4;10H" + std::string(9, ' '));
+}
+
+TEST_F(EraseTest, UnderlinedAndReverseBlanksAreWritten) {
+  RenderMode mono{Charset::Utf8, Colours::Monochrome, false, true, true};
+  for (int i = 0; i < term::Cells; ++i) page[2 * i] = 'x';
+  Settle(mono);
+  Blanks(61, 80, 5, 0x01);
+  std::string out = Draw(mono);
+  EXPECT_EQ(out.find("\x1b[K"), std::string::npos);
+  EXPECT_EQ(std::count(out.begin(), out.end(), ' '), 20);
+}
+
 TEST_F(RendererTest, TooSmallNoticeFitsTheWidth) {
   std::string out;
   term::RenderTooSmall(state, 20, 10, out);
