@@ -31,8 +31,10 @@ case $mode in
     binary="$build/tests/fuzz/${target}_fuzz"
     [ -x "$binary" ] || { echo "$binary not built (run.sh build first)"; exit 1; }
     mkdir -p "$build/corpus/$target"
+    dict=()
+    [ -f "$here/$target.dict" ] && dict=(-dict="$here/$target.dict")
     # Each input is short, so a run that takes seconds is a hang.
-    exec "$binary" -max_total_time="$seconds" -timeout=5 -max_len=4096 -print_final_stats=1 \
+    exec "$binary" -max_total_time="$seconds" -timeout=5 -max_len=4096 -print_final_stats=1 "${dict[@]}" \
       -artifact_prefix="$build/$target-" "$build/corpus/$target" "$here/corpus/$target"
     ;;
   *)
