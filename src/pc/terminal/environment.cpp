@@ -1,4 +1,4 @@
-// Environment look-ups about the terminal.
+// Environment and terminfo look-ups about the terminal.
 #include "pc/terminal/environment.h"
 
 #include <cctype>

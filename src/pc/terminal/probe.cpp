@@ -1,4 +1,5 @@
-// The start-up probes, written at once and answered by the terminal in order.
+// The start-up probes, in two rounds: the cursor position, then the probe character (and the
+// size when the system does not know it); the terminal answers each in order.
 #include "pc/terminal/probe.h"
 
 #include <poll.h>
