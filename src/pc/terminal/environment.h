@@ -1,5 +1,6 @@
 // What the environment and terminfo say about the terminal: colours, erasing, the locale's
-// character set, the Esc delay. (Whether it speaks UTF-8 is asked of the terminal itself; see probe.h.)
+// character set, the Esc delay. (Whether it speaks UTF-8 is asked of the terminal itself:
+// see probe.h.)
 #pragma once
 
 #include "pc/terminal/renderer.h"
