@@ -1,6 +1,7 @@
 # A board's caller with a code page 437 ANSI-BBS terminal, on a pty that answers the probe as
 # such a terminal does: raw CP437 bytes and ANSI-BBS sequences only, and the same rows as in a
-# UTF-8 terminal. Also: a pty of size 0 x 0, a terminal that never answers, a slow line.
+# UTF-8 terminal. Also: a pty of size 0 x 0, a terminal that never answers, a slow line, a
+# stop and continue under job control.
 source "$(dirname "$0")/lib.sh" "$1"
 pty="$E2E_HELPERS/pty_terminal"
 [ -x "$pty" ] || e2e_fail "no $pty"
@@ -57,4 +58,12 @@ mkdir late
 grep -q "ress a tiny key on your keyboar" late/screen1 || e2e_fail "late answers ended the intro"
 grep -q "Apply as ANSi-artist" late/screen2 || e2e_fail "no menu after a key"
 [ "$(cat late/rc)" = 0 ] || e2e_fail "exit code $(cat late/rc) with late answers"
+# Stopped by SIGTSTP as a shell's job: the terminal's modes are given back meanwhile, and on
+# continuing the screen is whole again.
+mkdir stop
+"$pty" --stop stop "$KSLAPP" || e2e_fail "pty_terminal failed"
+[ "$(cat stop/stop 2>/dev/null)" = "given back" ] || e2e_fail "stop: terminal $(cat stop/stop 2>/dev/null || echo 'never stopped')"
+diff utf8.screen1 stop/screen1 || e2e_fail "the intro is not whole after the stop"
+diff utf8.screen2 stop/screen2 || e2e_fail "the menu differs after the stop"
+[ "$(cat stop/rc)" = 0 ] || e2e_fail "exit code $(cat stop/rc) after the stop"
 echo ok

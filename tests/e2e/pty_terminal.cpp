@@ -3,10 +3,11 @@
 // terminal of 80 x 25: it answers ESC[6n by its own cursor, keeps a screen of CP437 bytes, and
 // records the raw output and every escape sequence in it.
 //
-//   pty_terminal [--silent] [--late] [--no-size] DIR program [args...]
+//   pty_terminal [--silent] [--late] [--no-size] [--stop] DIR program [args...]
 //     --silent   never answer ESC[6n (a terminal that does not report its cursor)
 //     --late     answer ESC[6n 700 ms late (a slow line)
 //     --no-size  the pty reports 0 x 0, so the size must be asked for
+//     --stop     run it as a job-control shell does and stop it once (see RunWithJobControl)
 //   Steps: wait for the output to settle, write DIR/screen1 (the screen decoded to UTF-8, one
 //   line a row, trailing blanks cut), type "x", settle, DIR/screen2, type Esc, wait for the
 //   end; then DIR/raw (every byte received), DIR/sequences (each escape sequence once, ESC
@@ -14,10 +15,12 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -194,16 +197,56 @@ void WriteScreen(const std::string& path) {
 
 }  // namespace
 
+// As a job-control shell runs a job: the program in its own foreground process group (so that
+// a stop is not dropped, as it is for an orphaned group). 400 ms in, the job gets SIGTSTP; once
+// it has stopped, DIR/stop says whether the terminal's modes were given back, the screen is
+// cleared, and 300 ms later the job continues in the foreground. Ends as the job ends.
+[[noreturn]] void RunWithJobControl(const std::string& dir, char** program) {
+  termios before{};
+  tcgetattr(0, &before);
+  std::signal(SIGTTOU, SIG_IGN);
+  pid_t job = fork();
+  if (job == 0) {
+    setpgid(0, 0);
+    tcsetpgrp(0, getpid());
+    execvp(program[0], program);
+    _exit(127);
+  }
+  setpgid(job, job);
+  tcsetpgrp(0, job);
+  usleep(400000);
+  kill(job, SIGTSTP);
+  int status = 0;
+  for (;;) {
+    if (waitpid(job, &status, WUNTRACED) < 0) _exit(2);
+    if (!WIFSTOPPED(status)) break;
+    termios during{};
+    tcgetattr(0, &during);
+    bool same = during.c_iflag == before.c_iflag && during.c_oflag == before.c_oflag &&
+                during.c_lflag == before.c_lflag;
+    std::ofstream(dir + "/stop") << (same ? "given back" : "kept") << '\n';
+    // The shell has the terminal meanwhile, and clears it.
+    const char shell[] = "\r\n[1]+  Stopped\r\n\x1b[2J";
+    if (write(1, shell, sizeof shell - 1) < 0) _exit(2);
+    usleep(300000);
+    tcsetpgrp(0, job);
+    kill(job, SIGCONT);
+  }
+  _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+}
+
 int main(int argc, char** argv) {
   int arg = 1;
-  bool noSize = false;
+  bool noSize = false, stop = false;
   for (; arg < argc && argv[arg][0] == '-'; ++arg) {
     if (std::strcmp(argv[arg], "--silent") == 0) silent = true;
     if (std::strcmp(argv[arg], "--late") == 0) late = true;
     if (std::strcmp(argv[arg], "--no-size") == 0) noSize = true;
+    if (std::strcmp(argv[arg], "--stop") == 0) stop = true;
   }
   if (argc - arg < 2) {
-    std::fprintf(stderr, "usage: pty_terminal [--silent] [--late] [--no-size] DIR program [args...]\n");
+    std::fprintf(stderr,
+                 "usage: pty_terminal [--silent] [--late] [--no-size] [--stop] DIR program [args...]\n");
     return 2;
   }
   std::string dir = argv[arg++];
@@ -223,6 +266,7 @@ int main(int argc, char** argv) {
     setenv("LANG", "en_US.UTF-8", 1);
     unsetenv("LC_ALL");
     unsetenv("COLORTERM");
+    if (stop) RunWithJobControl(dir, argv + arg);
     execvp(argv[arg], argv + arg);
     std::perror("exec");
     _exit(127);
