@@ -9,10 +9,34 @@
 
 namespace term {
 
+namespace {
+
+// Type-ahead beyond this is dropped, as a PC's keyboard buffer drops keys when full. It holds
+// more than all the fields of a form, so a pasted answer always arrives whole, while a huge
+// paste cannot keep the program busy with refused keys long after it has ended.
+constexpr std::size_t TypeAheadLimit = 512;
+
+// An extended key is two codes that are kept or dropped together.
+void QueueKey(uint8_t code) {
+  static bool dropSecondCode = false;
+  static bool secondCode = false;
+  if (secondCode) {
+    secondCode = false;
+    if (!dropSecondCode) terminal.keys.push_back(code);
+    return;
+  }
+  std::size_t room = code == 0 ? 2 : 1;
+  secondCode = code == 0;
+  dropSecondCode = terminal.keys.size() + room > TypeAheadLimit;
+  if (!dropSecondCode) terminal.keys.push_back(code);
+}
+
+}  // namespace
+
 void TakeEvents(std::vector<InputEvent>& events) {
   for (const InputEvent& event : events) {
     if (event.kind == InputEvent::Key)
-      terminal.keys.push_back(event.code);
+      QueueKey(event.code);
     else if (event.kind == InputEvent::Mouse)
       MouseReport(terminal.mouse, event.column, event.row, event.buttons);
     // A late answer to a probe says nothing more (see Feed).
