@@ -12,15 +12,9 @@ BoundedString<255> EditLine(uint8_t X, uint8_t Y, std::string_view Init, uint8_t
   bool done = false;
   while (!done) {
     uint8_t k = ReadFieldKey(UpCaseAll || text.Empty());
-    if (k == KeyEsc) {
+    if (k == KeyEsc || k == KeyEnter) {
+      EndEdit(k);
       k = 0;
-      LastEndKey = KeyEsc;
-      --CurrentField;
-      done = true;
-    } else if (k == KeyEnter) {
-      k = 0;
-      LastEndKey = KeyEnter;
-      ++CurrentField;
       done = true;
     } else if (k == KeyBackspace) {
       if (AtLeftEdge(X))

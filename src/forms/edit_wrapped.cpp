@@ -54,14 +54,12 @@ BoundedString<255> EditWrapped(uint8_t X, uint8_t Y, uint8_t FirstField, std::st
       k = 0;
       // Only the first line leaves the block upwards; elsewhere the Esc is dropped.
       if (CurrentField == FirstField) {
-        LastEndKey = KeyEsc;
-        --CurrentField;
+        EndEdit(KeyEsc);
         done = true;
       }
     } else if (k == KeyEnter) {
+      EndEdit(k);
       k = 0;
-      LastEndKey = KeyEnter;
-      ++CurrentField;
       done = true;
     } else if (k == KeyBackspace) {
       if (!AtLeftEdge(X)) {

@@ -3,6 +3,7 @@
 
 #include "console/adapter.h"
 #include "console/console.h"
+#include "forms/application_record.h"
 #include "forms/field_colour.h"
 
 void ShowFieldText(uint8_t x, uint8_t y, const FieldText& text, uint8_t maxLen) {
@@ -44,4 +45,12 @@ void TypeChar(FieldText& text, uint8_t k) {
   SetTextColour(FieldColour(static_cast<char>(k)));
   WriteChar(static_cast<char>(k));
   text.Append(static_cast<char>(k));
+}
+
+void EndEdit(uint8_t key) {
+  LastEndKey = key;
+  if (key == KeyEnter)
+    ++CurrentField;
+  else
+    --CurrentField;
 }

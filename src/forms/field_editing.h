@@ -29,5 +29,8 @@ uint8_t ReadFieldKey(bool upCase);
 // character; the cursor is shown afterwards whatever it was before.
 void EraseLastChar(FieldText& text, uint8_t y);
 
+// Enter or Esc ends an edit: remembered in LastEndKey, one field on or one back.
+void EndEdit(uint8_t key);
+
 // Writes k in its FieldColour at the cursor and appends it.
 void TypeChar(FieldText& text, uint8_t k);
