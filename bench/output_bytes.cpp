@@ -21,6 +21,7 @@
 #include "app/driver.h"
 #include "common/cp437.h"
 #include "forms/field_table.h"
+#include "pc/terminal/environment.h"
 #include "pc/terminal/renderer.h"
 #include "pc/video_ram.h"
 #include "pc/virtual/virtual_pc.h"
@@ -37,7 +38,7 @@ std::size_t KeysRead = 0, Current = 0;
 
 // Our side: the renderer with what the terminal PC keeps around it on an xterm.
 term::TerminalState Shown;
-const term::RenderMode Mode{term::Charset::Utf8, term::Colours::Sixteen, true};
+term::RenderMode Mode;  // as the terminal PC chooses it for xterm-256color: see ChooseMode
 bool UserScreen = false;
 
 // The ncurses side: a screen on a temporary file, its size read back after every update.
@@ -59,11 +60,28 @@ long CursesBytes() {
   return delta;
 }
 
+// The terminal PC's own choices for a UTF-8 xterm-256color without COLORTERM (16 colours).
+void ChooseMode() {
+  setenv("TERM", "xterm-256color", 1);
+  unsetenv("COLORTERM");
+  unsetenv("NO_COLOR");
+  int fd = fileno(CursesOut);
+  Mode.charset = term::Charset::Utf8;
+  Mode.colours = term::ChooseColours(true, fd);
+  Mode.cursorShapes = term::TakesCursorShapes(true);
+  term::ChooseErasing(Mode, fd);
+  if (Mode.colours != term::Colours::Sixteen || !Mode.eraseLine) {
+    std::fprintf(stderr, "output_bytes: terminfo gives no 16-colour bce xterm-256color\n");
+    std::exit(1);
+  }
+}
+
 void StartCurses() {
   setenv("TERM", "xterm-256color", 1);
   setenv("LINES", "25", 1);
   setenv("COLUMNS", "80", 1);
   CursesOut = std::tmpfile();
+  ChooseMode();
   FILE* in = std::fopen("/dev/null", "r");
   Curses = newterm("xterm-256color", CursesOut, in);
   if (Curses == nullptr || LINES != 25 || COLS != 80) {
@@ -128,6 +146,9 @@ void Present(const uint8_t* page, bool cursorVisible, int column, int row, int p
   frame.pointerColumn = pointerColumn;
   frame.pointerRow = pointerRow;
   frame.keepUserCells = UserScreen;
+  // As the terminal PC allows it on the alternate screen.
+  frame.eraseToLineEnd = Mode.eraseLine && !UserScreen;
+  frame.eraseScreen = frame.eraseToLineEnd;
   term::Render(Shown, frame, Mode, out);
   Steps[Current].ours += static_cast<long>(out.size());
   DrawCurses(page, pointerColumn, pointerRow, cursorVisible, column, row);

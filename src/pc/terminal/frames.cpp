@@ -75,6 +75,8 @@ void Present(bool programScreen) {
   // Erasing to the end of the line must not reach the user's screen beyond column 80.
   frame.eraseToLineEnd = terminal.mode.eraseLine && !terminal.userScreen &&
                          (terminal.alternateScreen || terminal.columns == term::Columns);
+  // A clear too, where no rows of the terminal lie below the program's either.
+  frame.eraseScreen = frame.eraseToLineEnd && (terminal.alternateScreen || terminal.rows == term::Rows);
   terminal.pointerColumn = terminal.pointerRow = -1;
   if (PointerCell(terminal.mouse, terminal.pointerColumn, terminal.pointerRow)) {
     frame.pointerColumn = terminal.pointerColumn;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <unordered_map>
 
 #include "common/cp437.h"
 
@@ -115,22 +116,71 @@ void AppendRendition(TerminalState& state, const Rendition& target, const Render
   state.renditionKnown = true;
 }
 
-void MoveTo(TerminalState& state, int column, int row, std::string& out) {
-  if (state.cursorRow == row && state.cursorColumn == column) return;
+// "ESC[" n final, the number left out where it is the default 1.
+void AppendControl(std::string& out, int n, char final) {
   out += "\x1b[";
-  if (state.cursorRow == row && state.cursorColumn >= 0 && column > state.cursorColumn) {
-    if (column - state.cursorColumn > 1) AppendNumber(out, column - state.cursorColumn);
-    out += 'C';
-  } else if (column == 0 && row == 0) {
-    out += 'H';
-  } else {
-    AppendNumber(out, row + 1);
-    if (column > 0) {
-      out += ';';
-      AppendNumber(out, column + 1);
-    }
-    out += 'H';
+  if (n != 1) AppendNumber(out, static_cast<unsigned>(n));
+  out += final;
+}
+
+std::string Position(int column, int row) {
+  std::string s = "\x1b[";
+  if (column > 0 || row > 0) AppendNumber(s, row + 1);
+  if (column > 0) {
+    s += ';';
+    AppendNumber(s, column + 1);
   }
+  s += 'H';
+  return s;
+}
+
+// The cheapest way from where the cursor is to (column, row). Code page 437 terminals get only
+// what every ANSI-BBS terminal obeys: CUP, CUU/CUD/CUF/CUB and CR. Nothing relies on wrapping.
+// fromColumn may be -1 (unknown) where the row is known.
+std::string Move(int fromColumn, int fromRow, int column, int row, const RenderMode& mode) {
+  std::string best = Position(column, row);
+  if (fromRow < 0) return best;
+  bool full = mode.charset == Charset::Utf8;
+  int from = fromColumn;
+  std::string across[4];
+  int acrossCount = 0;
+  if (from == column) {
+    across[acrossCount++] = "";
+  } else {
+    if (column == 0) across[acrossCount++] = "\r";
+    if (from >= 0 && column > from) AppendControl(across[acrossCount++], column - from, 'C');
+    if (from >= 0 && column < from) {
+      std::string& s = across[acrossCount++];
+      if (full && from - column <= 3)
+        s.assign(static_cast<std::size_t>(from - column), '\b');
+      else
+        AppendControl(s, from - column, 'D');
+    }
+    if (full) AppendControl(across[acrossCount++], column + 1, 'G');
+  }
+  std::string down;
+  if (row > fromRow) {
+    // Line feeds never scroll here: the target row is on the screen.
+    if (full && row - fromRow <= 3)
+      down.assign(static_cast<std::size_t>(row - fromRow), '\n');
+    else
+      AppendControl(down, row - fromRow, 'B');
+  } else if (row < fromRow) {
+    AppendControl(down, fromRow - row, 'A');
+  }
+  if (full && row != fromRow) {
+    std::string absolute;
+    AppendControl(absolute, row + 1, 'd');
+    if (absolute.size() < down.size()) down = absolute;
+  }
+  for (int k = 0; k < acrossCount; ++k)
+    if (across[k].size() + down.size() < best.size()) best = across[k] + down;
+  return best;
+}
+
+void MoveTo(TerminalState& state, int column, int row, const RenderMode& mode, std::string& out) {
+  if (state.cursorRow == row && state.cursorColumn == column) return;
+  out += Move(state.cursorColumn, state.cursorRow, column, row, mode);
   state.cursorColumn = column;
   state.cursorRow = row;
 }
@@ -145,11 +195,19 @@ void AppendCharacter(uint8_t character, const RenderMode& mode, std::string& out
 // What one cell is to look like.
 struct Target {
   bool userCell = false;  // left as the terminal shows it
-  bool erasable = false;  // a blank that an erase draws just as well
+  // Shows its background only (no underline, no reverse): drawn in any foreground and
+  // brightness, and an erase draws it just as well.
+  bool blank = false;
   uint8_t shown = ' ';
   Rendition rendition;
-  uint32_t packed = 0;
+  uint32_t look = 0;  // what the terminal shows, packed: a blank without its foreground
 };
+
+uint32_t LookOf(uint8_t shown, Rendition r, bool blank) {
+  // Blink stays part of a blank's look: some terminals show it as a bright background.
+  if (blank) r.foreground = 0, r.bold = false;
+  return Pack(shown, r);
+}
 
 Target TargetOf(const Frame& frame, const RenderMode& mode, int i) {
   Target t;
@@ -162,11 +220,131 @@ Target TargetOf(const Frame& frame, const RenderMode& mode, int i) {
     attribute = PointerAttribute(attribute);
   t.shown = ShownCharacter(character, attribute, mode);
   t.rendition = RenditionOf(attribute, mode);
-  t.packed = Pack(t.shown, t.rendition);
+  bool space = mode.charset == Charset::Cp437 ? t.shown == ' ' : cp437::ToUnicode[t.shown] == U' ';
   // An erased cell takes the background but neither underline nor reverse.
-  bool blank = mode.charset == Charset::Cp437 ? t.shown == ' ' : cp437::ToUnicode[t.shown] == U' ';
-  t.erasable = blank && !t.rendition.underline && !t.rendition.reverse;
+  t.blank = space && !t.rendition.underline && !t.rendition.reverse;
+  if (t.blank) t.shown = ' ';
+  t.look = LookOf(t.shown, t.rendition, t.blank);
   return t;
+}
+
+// The rendition to draw a target in: a blank keeps the current foreground and brightness.
+Rendition DrawingRendition(const TerminalState& state, const Target& t) {
+  Rendition r = t.rendition;
+  if (t.blank && state.renditionKnown) {
+    r.foreground = state.rendition.foreground;
+    r.bold = state.rendition.bold;
+  }
+  return r;
+}
+
+using Targets = std::array<Target, Cells>;
+
+bool Needed(const TerminalState& state, const Targets& targets, int i) {
+  return !targets[i].userCell && !(state.known[i] && state.cells[i] == targets[i].look);
+}
+
+// Whether the run of run blanks from cell i goes cheaper as an erase (which leaves the cursor
+// where it is) than written out; out gets the erase.
+bool Erase(const TerminalState& state, const Frame& frame, const RenderMode& mode, const Targets& targets,
+           int i, int run, std::string& out) {
+  int column = i % Columns, row = i / Columns;
+  if (column + run == Columns && frame.eraseToLineEnd && run > 3) {
+    out += "\x1b[K";
+    return true;
+  }
+  if (!mode.eraseCharacters) return false;
+  std::string erase;
+  AppendControl(erase, run, 'X');
+  // What each way costs up to the next cell to draw on this row.
+  std::size_t afterErase = 0, afterWriting = 0;
+  for (int k = column + run; k < Columns; ++k) {
+    if (!Needed(state, targets, row * Columns + k)) continue;
+    afterErase = Move(column, row, k, row, mode).size();
+    afterWriting = k == column + run ? 0 : Move(column + run, row, k, row, mode).size();
+    break;
+  }
+  if (erase.size() + afterErase >= static_cast<std::size_t>(run) + afterWriting) return false;
+  out += erase;
+  return true;
+}
+
+void RenderCells(TerminalState& state, const Frame& frame, const RenderMode& mode, const Targets& targets,
+                 std::string& out) {
+  for (int i = 0; i < Cells; ++i) {
+    const Target& t = targets[i];
+    if (t.userCell) {
+      state.known[i] = false;
+      continue;
+    }
+    if (!Needed(state, targets, i)) continue;
+    int column = i % Columns, row = i / Columns;
+    MoveTo(state, column, row, mode, out);
+    AppendRendition(state, DrawingRendition(state, t), mode, out);
+    if (t.blank && (frame.eraseToLineEnd || mode.eraseCharacters)) {
+      int run = 1;
+      while (column + run < Columns && Needed(state, targets, i + run) && targets[i + run].look == t.look)
+        ++run;
+      if (Erase(state, frame, mode, targets, i, run, out)) {
+        for (int k = i; k < i + run; ++k) {
+          state.cells[k] = t.look;
+          state.known[k] = true;
+        }
+        i += run - 1;
+        continue;
+      }
+    }
+    AppendCharacter(t.shown, mode, out);
+    state.cells[i] = t.look;
+    state.known[i] = true;
+    // At the right edge the cursor stays or moves on, depending on the terminal; with autowrap
+    // off, xterm-like terminals keep it on its row.
+    state.cursorColumn = column + 1 < Columns ? column + 1 : -1;
+    if (state.cursorColumn < 0 && mode.charset == Charset::Cp437) state.cursorRow = -1;
+  }
+  if (frame.cursorVisible) {
+    MoveTo(state, frame.cursorColumn, frame.cursorRow, mode, out);
+    if (mode.cursorShapes && !state.shapeSet) {
+      out += "\x1b[3 q";  // blinking underline
+      state.shapeSet = true;
+    }
+    if (state.cursorVisible != 1) out += "\x1b[?25h";
+    state.cursorVisible = 1;
+  } else {
+    if (state.cursorVisible != 0) out += "\x1b[?25l";
+    state.cursorVisible = 0;
+  }
+}
+
+// The frame drawn over a screen cleared in the background of its commonest blank, where that
+// takes fewer bytes; false where it does not.
+bool RenderOverClear(TerminalState& state, const Frame& frame, const RenderMode& mode, const Targets& targets,
+                     std::string& out) {
+  std::unordered_map<uint32_t, int> blanks;
+  int most = 0, common = -1;
+  for (int i = 0; i < Cells; ++i) {
+    if (!targets[i].blank || !Needed(state, targets, i)) continue;
+    int n = ++blanks[targets[i].look];
+    if (n > most) most = n, common = i;
+  }
+  // Small changes are never cheaper by a clear; they are not tried, to keep typing fast.
+  if (most <= Columns) return false;
+  TerminalState cleared = state;
+  std::string viaClear;
+  AppendRendition(cleared, DrawingRendition(cleared, targets[common]), mode, viaClear);
+  viaClear += "\x1b[2J";
+  // ANSI.SYS homes the cursor on a clear, other terminals leave it.
+  cleared.cursorColumn = cleared.cursorRow = -1;
+  cleared.cells.fill(targets[common].look);
+  cleared.known.fill(true);
+  RenderCells(cleared, frame, mode, targets, viaClear);
+  TerminalState drawn = state;
+  std::string direct;
+  RenderCells(drawn, frame, mode, targets, direct);
+  if (direct.size() <= viaClear.size()) return false;
+  state = cleared;
+  out += viaClear;
+  return true;
 }
 
 }  // namespace
@@ -226,61 +404,12 @@ uint8_t ShownCharacter(uint8_t character, uint8_t attribute, const RenderMode& m
 }
 
 void Render(TerminalState& state, const Frame& frame, const RenderMode& mode, std::string& out) {
-  std::array<Target, Cells> targets;
+  Targets targets;
   for (int i = 0; i < Cells; ++i) targets[i] = TargetOf(frame, mode, i);
-  auto needed = [&](int i) {
-    return !targets[i].userCell && !(state.known[i] && state.cells[i] == targets[i].packed);
-  };
-  for (int i = 0; i < Cells; ++i) {
-    const Target& t = targets[i];
-    if (t.userCell) {
-      state.known[i] = false;
-      continue;
-    }
-    if (!needed(i)) continue;
-    int column = i % Columns, row = i / Columns;
-    // A run of changed blanks goes by an erase, which leaves the cursor where it is.
-    int run = 1;
-    if (t.erasable)
-      while (column + run < Columns && needed(i + run) && targets[i + run].packed == t.packed) ++run;
-    bool toLineEnd = column + run == Columns && frame.eraseToLineEnd && run > 3;
-    bool characters = mode.eraseCharacters && run >= 10;
-    MoveTo(state, column, row, out);
-    AppendRendition(state, t.rendition, mode, out);
-    if (t.erasable && (toLineEnd || characters)) {
-      out += "\x1b[";
-      if (toLineEnd) {
-        out += 'K';
-      } else {
-        AppendNumber(out, run);
-        out += 'X';
-      }
-      for (int k = i; k < i + run; ++k) {
-        state.cells[k] = t.packed;
-        state.known[k] = true;
-      }
-      i += run - 1;
-      continue;
-    }
-    AppendCharacter(t.shown, mode, out);
-    state.cells[i] = t.packed;
-    state.known[i] = true;
-    // At the right edge the cursor stays or moves on, depending on the terminal.
-    state.cursorColumn = column + 1 < Columns ? column + 1 : -1;
-    if (state.cursorColumn < 0) state.cursorRow = -1;
-  }
-  if (frame.cursorVisible) {
-    MoveTo(state, frame.cursorColumn, frame.cursorRow, out);
-    if (mode.cursorShapes && !state.shapeSet) {
-      out += "\x1b[3 q";  // blinking underline
-      state.shapeSet = true;
-    }
-    if (state.cursorVisible != 1) out += "\x1b[?25h";
-    state.cursorVisible = 1;
-  } else {
-    if (state.cursorVisible != 0) out += "\x1b[?25l";
-    state.cursorVisible = 0;
-  }
+  if (frame.eraseScreen && mode.eraseLine && !frame.keepUserCells &&
+      RenderOverClear(state, frame, mode, targets, out))
+    return;
+  RenderCells(state, frame, mode, targets, out);
 }
 
 void RenderTooSmall(TerminalState& state, int columns, int rows, std::string& out) {

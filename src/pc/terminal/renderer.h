@@ -59,6 +59,7 @@ struct Frame {
   bool keepUserCells = false;               // cells holding the user's-screen cell are not drawn
   bool eraseToLineEnd = false;              // ESC[K may be used: column 80 is the terminal's last one (or
                                             // what lies beyond it is blank anyway)
+  bool eraseScreen = false;                 // ESC[2J may be used: nothing beyond 80 x 25 is to stay
 };
 
 // Forgets everything the terminal shows (after a clear, a resize, a return from a stop).

@@ -49,9 +49,10 @@ class RendererTest : public ::testing::Test {
 TEST_F(RendererTest, FirstFrameDrawsEveryCellOnce) {
   std::string out = Draw(Utf8Sixteen);
   EXPECT_EQ(out.rfind("\x1b[H\x1b[0;37;40m", 0), 0u) << out.substr(0, 20);
-  // 2000 blanks, and a cursor move only where the right edge left the cursor unknown.
+  // 2000 blanks, and from each row's end to the next row's start a carriage return and line feed.
   EXPECT_EQ(std::count(out.begin(), out.end(), ' '), 2000);
-  EXPECT_EQ(std::count(out.begin(), out.end(), 'H'), 25);
+  EXPECT_EQ(std::count(out.begin(), out.end(), 'H'), 1);
+  EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 24);
   EXPECT_NE(out.find("\x1b[?25l"), std::string::npos);
 }
 
@@ -77,14 +78,23 @@ TEST_F(RendererTest, GapOnTheSameRowIsACursorForward) {
   Put(11, 3, 'B', 0x07);
   Put(15, 3, 'C', 0x07);
   Put(1, 4, 'D', 0x07);
-  EXPECT_EQ(Draw(Utf8Sixteen), "\x1b[3;10HAB\x1b[3CC\x1b[4HD");
+  EXPECT_EQ(Draw(Utf8Sixteen), "\x1b[3;10HAB\x1b[3CC\r\nD");
 }
 
 TEST_F(RendererTest, AfterTheLastColumnTheNextCellIsPositioned) {
   Settle(Utf8Sixteen);
   Put(80, 3, 'A', 0x07);
   Put(1, 4, 'B', 0x07);
-  EXPECT_EQ(Draw(Utf8Sixteen), "\x1b[3;80HA\x1b[4HB");
+  // With autowrap off an xterm-like terminal keeps the cursor on its row, not in its column.
+  EXPECT_EQ(Draw(Utf8Sixteen), "\x1b[3;80HA\r\nB");
+  Put(80, 5, 'C', 0x07);
+  Put(5, 6, 'D', 0x07);
+  EXPECT_EQ(Draw(Utf8Sixteen), "\x1b[78C\nC\x1b[5G\nD");
+  // An ANSI-BBS terminal may have moved on to the next row.
+  Settle(Cp437);
+  Put(80, 7, 'E', 0x07);
+  Put(1, 8, 'F', 0x07);
+  EXPECT_EQ(Draw(Cp437), "\x1b[7;80HE\x1b[8HF");
 }
 
 TEST_F(RendererTest, OnlyTheRenditionPartsThatChange) {
@@ -144,7 +154,8 @@ TEST_F(RendererTest, Utf8GlyphsOfControlAndHighCodes) {
   Settle(Utf8Sixteen);
   const uint8_t codes[] = {0x00, 0x01, 0x07, 0x1B, 0x7F, 0xCD, 0xFF};
   for (int i = 0; i < 7; ++i) Put(1 + i, 2, codes[i], 0x07);
-  EXPECT_EQ(Draw(Utf8Sixteen), "\x1b[2H \u263A\u2022\u2190\u2302\u2550\u00A0");
+  // 00h shows as the blank that is there already.
+  EXPECT_EQ(Draw(Utf8Sixteen), "\x1b[2;2H\u263A\u2022\u2190\u2302\u2550\u00A0");
 }
 
 TEST_F(RendererTest, Cp437StandInsForEveryControlByte) {
@@ -216,7 +227,7 @@ TEST_F(RendererTest, CursorShownHiddenAndShapedOnce) {
   frame.cursorVisible = true;
   frame.cursorColumn = 19;
   frame.cursorRow = 24;
-  EXPECT_EQ(Draw(Utf8True), "\x1b[25;20H\x1b[3 q\x1b[?25h");
+  EXPECT_EQ(Draw(Utf8True), "\x1b[20G\x1b[3 q\x1b[?25h");  // still on the last row drawn
   frame.cursorVisible = false;
   EXPECT_EQ(Draw(Utf8True), "\x1b[?25l");
   frame.cursorVisible = true;
@@ -244,7 +255,8 @@ TEST_F(RendererTest, PointerSwapsColoursWithoutTouchingTheCell) {
   EXPECT_EQ(Draw(Utf8Sixteen), "\x1b[4;52H\x1b[94;43mM");
   EXPECT_EQ(page[3 * 160 + 51 * 2 + 1], 0x1E);
   frame.pointerColumn = 52;  // the pointer moves on: the old cell comes back, the new one swaps
-  EXPECT_EQ(Draw(Utf8Sixteen), "\x1b[4;52H\x1b[93;44mM\x1b[30;47m ");
+  // The swapped blank keeps the foreground drawn last: only its background shows.
+  EXPECT_EQ(Draw(Utf8Sixteen), "\b\x1b[93;44mM\x1b[47m ");
   EXPECT_EQ(term::PointerAttribute(0x1E), 0x69);  // bright stays with the foreground
 }
 
@@ -280,7 +292,7 @@ TEST_F(EraseTest, BlanksToTheLineEndAreOneErase) {
   EXPECT_EQ(Draw(mode), "\x1b[3;60H\x1b[44m\x1b[K");
   EXPECT_EQ(Draw(mode), "");  // known as drawn
   Blanks(78, 80, 4, 0x17);    // too short to be worth it
-  EXPECT_EQ(Draw(mode), "\x1b[4;78H   ");
+  EXPECT_EQ(Draw(mode), "\x1b[18C\n   ");
 }
 
 TEST_F(EraseTest, NotToTheLineEndWhereColumn80IsNotTheTerminalsLast) {
@@ -294,8 +306,11 @@ TEST_F(EraseTest, LongRunsInsideALineAreAnEraseOfCharacters) {
   Blanks(10, 29, 3, 0x07);
   Put(35, 3, 'y', 0x07);
   EXPECT_EQ(Draw(mode), "\x1b[3;10H\x1b[20X\x1b[25Cy");
-  Blanks(10, 18, 4, 0x07);  // nine: written
-  EXPECT_EQ(Draw(mode), "\x1b[4;10H" + std::string(9, ' '));
+  Blanks(10, 13, 5, 0x07);  // four, with a cell after them: written
+  Put(20, 5, 'z', 0x07);
+  EXPECT_EQ(Draw(mode), "\x1b[5;10H    \x1b[6Cz");
+  Blanks(10, 14, 6, 0x07);  // five, nothing after them: erased
+  EXPECT_EQ(Draw(mode), "\x1b[11D\n\x1b[5X");
 }
 
 TEST_F(EraseTest, UnderlinedAndReverseBlanksAreWritten) {
@@ -306,6 +321,198 @@ TEST_F(EraseTest, UnderlinedAndReverseBlanksAreWritten) {
   std::string out = Draw(mono);
   EXPECT_EQ(out.find("\x1b[K"), std::string::npos);
   EXPECT_EQ(std::count(out.begin(), out.end(), ' '), 20);
+}
+
+// Cursor moves: from a cursor left at (fromColumn, fromRow) to the next one, 1-based.
+struct MoveCase {
+  const char* name;
+  RenderMode mode;
+  int fromColumn, fromRow, toColumn, toRow;
+  const char* bytes;
+};
+
+class MoveTest : public RendererTest, public ::testing::WithParamInterface<MoveCase> {};
+
+TEST_P(MoveTest, CheapestMove) {
+  const MoveCase& c = GetParam();
+  frame.cursorVisible = true;
+  frame.cursorColumn = c.fromColumn - 1;
+  frame.cursorRow = c.fromRow - 1;
+  Settle(c.mode);
+  frame.cursorColumn = c.toColumn - 1;
+  frame.cursorRow = c.toRow - 1;
+  EXPECT_EQ(Draw(c.mode), c.bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moves, MoveTest,
+    ::testing::Values(
+        // xterm-like terminals take CR, LF, BS, CHA and VPA besides CUP and the relative moves.
+        MoveCase{"CarriageReturn", Utf8Sixteen, 50, 3, 1, 3, "\r"},
+        MoveCase{"NewLine", Utf8Sixteen, 50, 3, 1, 4, "\r\n"},
+        MoveCase{"LineFeeds", Utf8Sixteen, 7, 3, 7, 5, "\n\n"},
+        MoveCase{"Forward", Utf8Sixteen, 10, 3, 12, 3, "\x1b[2C"},
+        MoveCase{"Backspaces", Utf8Sixteen, 40, 3, 38, 3, "\b\b"},
+        MoveCase{"ColumnAbsolute", Utf8Sixteen, 70, 3, 6, 3, "\x1b[6G"},
+        MoveCase{"RowAbsolute", Utf8Sixteen, 30, 20, 30, 3, "\x1b[3d"},
+        MoveCase{"RowDown", Utf8Sixteen, 30, 3, 30, 20, "\x1b[17B"},
+        MoveCase{"BothWays", Utf8Sixteen, 50, 3, 21, 11, "\x1b[11;21H"},
+        MoveCase{"Home", Utf8Sixteen, 50, 13, 1, 1, "\x1b[H"},
+        // ANSI-BBS terminals: CUP, CUU/CUD/CUF/CUB and CR only.
+        MoveCase{"Cp437CarriageReturn", Cp437, 50, 3, 1, 3, "\r"},
+        MoveCase{"Cp437Back", Cp437, 40, 3, 38, 3, "\x1b[2D"},
+        MoveCase{"Cp437Down", Cp437, 30, 3, 30, 4, "\x1b[B"},
+        MoveCase{"Cp437Up", Cp437, 30, 20, 30, 3, "\x1b[17A"},
+        MoveCase{"Cp437UpToTheFirstColumn", Cp437, 1, 20, 1, 3, "\x1b[3H"},
+        MoveCase{"Cp437NextRowStart", Cp437, 50, 3, 1, 4, "\x1b[4H"},
+        MoveCase{"Cp437ColumnFar", Cp437, 70, 3, 6, 3, "\x1b[64D"},
+        // Monochrome moves as its character set does.
+        MoveCase{"MonoRowAbsolute", Utf8Mono, 30, 20, 30, 3, "\x1b[3d"}),
+    [](const ::testing::TestParamInfo<MoveCase>& info) { return std::string(info.param.name); });
+
+// Cells changed from a settled screen of 'x' in 07h: the bytes that follow.
+struct Put1 {
+  int column, row;
+  uint8_t character, attribute;
+};
+struct CellCase {
+  const char* name;
+  RenderMode mode;
+  std::vector<Put1> before, after;
+  const char* bytes;
+};
+
+class CellTest : public RendererTest, public ::testing::WithParamInterface<CellCase> {};
+
+TEST_P(CellTest, Bytes) {
+  const CellCase& c = GetParam();
+  for (int i = 0; i < term::Cells; ++i) page[2 * i] = 'x';
+  for (const Put1& p : c.before) Put(p.column, p.row, p.character, p.attribute);
+  Settle(c.mode);
+  for (const Put1& p : c.after) Put(p.column, p.row, p.character, p.attribute);
+  EXPECT_EQ(Draw(c.mode), c.bytes);
+}
+
+constexpr RenderMode Utf8Erasing{Charset::Utf8, Colours::Sixteen, false, true, true};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cells, CellTest,
+    ::testing::Values(
+        // A blank between words in another foreground is drawn in theirs: only the background shows.
+        CellCase{"BlankKeepsTheForeground",
+                 Utf8Sixteen,
+                 {},
+                 {{1, 2, 'a', 0x0E}, {2, 2, ' ', 0x07}, {3, 2, 'b', 0x0E}},
+                 "\x1b[2H\x1b[93ma b"},
+        CellCase{"BlankOnAnotherBackgroundChangesOnlyThat",
+                 Utf8Sixteen,
+                 {},
+                 {{1, 2, 'a', 0x0E}, {2, 2, ' ', 0x1A}, {3, 2, 'b', 0x1E}},
+                 "\x1b[2H\x1b[93ma\x1b[44m b"},
+        CellCase{"BlankKnownInAnyForegroundIsNotRedrawn",
+                 Utf8Sixteen,
+                 {{2, 2, ' ', 0x0E}},
+                 {{2, 2, ' ', 0x04}},
+                 ""},
+        // Blink stays: on some terminals it is a bright background.
+        CellCase{"BlinkingBlankKeepsItsBlink",
+                 Utf8Sixteen,
+                 {},
+                 {{1, 2, 'a', 0x07}, {2, 2, ' ', 0x87}, {3, 2, 'b', 0x07}},
+                 "\x1b[2Ha\x1b[5m \x1b[25mb"},
+        CellCase{"BlinkingBlankKnownWithoutBlinkIsRedrawn",
+                 Utf8Sixteen,
+                 {{2, 2, ' ', 0x07}},
+                 {{2, 2, ' ', 0x87}},
+                 "\x1b[2;2H\x1b[5m "},
+        // On an ANSI-BBS terminal a blank between bright words saves the reset.
+        CellCase{"Cp437BlankStaysBright",
+                 Cp437,
+                 {},
+                 {{1, 2, 'a', 0x0F}, {2, 2, ' ', 0x07}, {3, 2, 'b', 0x0F}},
+                 "\x1b[2H\x1b[1;37ma b"},
+        // Monochrome: underline and reverse show on a blank, brightness does not.
+        CellCase{"MonoBlankBetweenUnderlinedWords",
+                 Utf8Mono,
+                 {},
+                 {{1, 2, 'a', 0x01}, {2, 2, ' ', 0x07}, {3, 2, 'b', 0x01}},
+                 "\x1b[2H\x1b[4ma\x1b[24m \x1b[4mb"},
+        CellCase{"MonoUnderlinedBlankIsDrawnUnderlined",
+                 Utf8Mono,
+                 {},
+                 {{1, 2, 'a', 0x07}, {2, 2, ' ', 0x01}},
+                 "\x1b[2Ha\x1b[4m "},
+        CellCase{"MonoBlankBetweenBrightWords",
+                 Utf8Mono,
+                 {},
+                 {{1, 2, 'a', 0x0F}, {2, 2, ' ', 0x07}, {3, 2, 'b', 0x0F}},
+                 "\x1b[2H\x1b[1ma b"},
+        CellCase{"MonoReverseBlankIsDrawnReversed",
+                 Utf8Mono,
+                 {},
+                 {{1, 2, 'a', 0x0F}, {2, 2, ' ', 0x70}},
+                 "\x1b[2H\x1b[1ma\x1b[22;7m "},
+        // Erasing only where it is cheaper than the blanks and the move after them.
+        CellCase{"EraseOfCharactersAndTheMoveAfterIt",
+                 Utf8Erasing,
+                 {},
+                 {{10, 2, ' ', 0x17},
+                  {11, 2, ' ', 0x17},
+                  {12, 2, ' ', 0x17},
+                  {13, 2, ' ', 0x17},
+                  {14, 2, ' ', 0x17},
+                  {15, 2, ' ', 0x17},
+                  {16, 2, ' ', 0x17},
+                  {17, 2, ' ', 0x17},
+                  {25, 2, 'y', 0x17}},
+                 "\x1b[2;10H\x1b[44m\x1b[8X\x1b[15Cy"},
+        CellCase{"ShortRunWrittenOut",
+                 Utf8Erasing,
+                 {},
+                 {{10, 2, ' ', 0x17},
+                  {11, 2, ' ', 0x17},
+                  {12, 2, ' ', 0x17},
+                  {13, 2, ' ', 0x17},
+                  {14, 2, 'y', 0x17}},
+                 "\x1b[2;10H\x1b[44m    y"}),
+    [](const ::testing::TestParamInfo<CellCase>& info) { return std::string(info.param.name); });
+
+// A screen mostly of one blank goes as a clear where that allows it, and is then known.
+TEST_F(RendererTest, ClearWhereItIsCheaper) {
+  const RenderMode mode = Utf8Erasing;
+  for (int i = 0; i < term::Cells; ++i) page[2 * i + 1] = 0x17;
+  Put(1, 1, 'K', 0x1F);
+  frame.eraseToLineEnd = true;
+  frame.eraseScreen = true;
+  EXPECT_EQ(Draw(mode), "\x1b[0;37;44m\x1b[2J\x1b[H\x1b[97mK\x1b[?25l");
+  EXPECT_EQ(Draw(mode), "");
+  Put(40, 13, 'Q', 0x17);  // the cursor is known again after the clear
+  EXPECT_EQ(Draw(mode), "\x1b[13;40H\x1b[37mQ");
+  // A code page 437 terminal clears in the current attribute too.
+  term::Forget(state);
+  const RenderMode cp437{Charset::Cp437, Colours::Sixteen, false, true, false};
+  EXPECT_EQ(Draw(cp437), "\x1b[0;37;44m\x1b[2J\x1b[H\x1b[1;37mK\x1b[13;40H\x1b[0;37;44mQ\x1b[?25l");
+}
+
+TEST_F(RendererTest, NoClearWhereNotAllowedOrNotCheaper) {
+  const RenderMode mode = Utf8Erasing;
+  frame.eraseToLineEnd = true;
+  for (int i = 0; i < term::Cells; ++i) page[2 * i + 1] = 0x17;
+  std::string out = Draw(mode);  // not allowed: erased line by line
+  EXPECT_EQ(out.find("\x1b[2J"), std::string::npos);
+  EXPECT_EQ(std::count(out.begin(), out.end(), 'K'), 25);
+  // Allowed, but a screen full of text is drawn as it is.
+  term::Forget(state);
+  frame.eraseScreen = true;
+  for (int i = 0; i < term::Cells; ++i) page[2 * i] = 'w';
+  EXPECT_EQ(Draw(mode).find("\x1b[2J"), std::string::npos);
+  // Not on a terminal without background erase, nor over the user's screen.
+  term::Forget(state);
+  for (int i = 0; i < term::Cells; ++i) page[2 * i] = ' ';
+  EXPECT_EQ(Draw(Utf8Sixteen).find("\x1b[2J"), std::string::npos);
+  term::Forget(state);
+  frame.keepUserCells = true;
+  EXPECT_EQ(Draw(mode).find("\x1b[2J"), std::string::npos);
 }
 
 TEST_F(RendererTest, TooSmallNoticeFitsTheWidth) {
