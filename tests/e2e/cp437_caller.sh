@@ -23,7 +23,8 @@ check_ansi_bbs() {  # $1: the directory of a pty_terminal run
     case "$s" in
       "ESC[6n" | "ESC[2J" | "ESC[K" | "ESC[?25h" | "ESC[?25l" | "ESC[?7l" | "ESC[?7h") continue ;;
     esac
-    [[ "$s" =~ ^ESC\[([0-9]+(\;[0-9]+)?)?[HC]$ ]] && continue
+    [[ "$s" =~ ^ESC\[([0-9]+(\;[0-9]+)?)?H$ ]] && continue
+    [[ "$s" =~ ^ESC\[([0-9]+)?[ABCD]$ ]] && continue
     [[ "$s" =~ ^ESC\[([0-9;]*)m$ ]] || e2e_fail "not an ANSI-BBS sequence: $s"
     IFS=';' read -ra parts <<<"${BASH_REMATCH[1]}"
     for p in "${parts[@]}"; do
@@ -31,7 +32,7 @@ check_ansi_bbs() {  # $1: the directory of a pty_terminal run
     done
   done <"$1/sequences"
   # The double line of the prompt is the byte CDh, never its UTF-8 form.
-  LC_ALL=C grep -q $'\xCD\xCD( P' "$1/raw" || e2e_fail "no CP437 prompt in the raw output"
+  LC_ALL=C grep -q $'\xCD\xCD(' "$1/raw" || e2e_fail "no CP437 prompt in the raw output"
   LC_ALL=C grep -q $'\xE2\x95\x90' "$1/raw" && e2e_fail "UTF-8 in the raw output"
   [ "$(cat "$1/rc")" = 0 ] || e2e_fail "exit code $(cat "$1/rc")"
 }

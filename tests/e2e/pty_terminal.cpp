@@ -91,7 +91,10 @@ void Obey(const std::string& sequence) {
       screen.row = std::min(at(0, 1), 25) - 1;
       screen.column = std::min(at(1, 1), 80) - 1;
       break;
+    case 'A': screen.row = std::max(screen.row - at(0, 1), 0); break;
+    case 'B': screen.row = std::min(screen.row + at(0, 1), 24); break;
     case 'C': screen.column = std::min(screen.column + at(0, 1), 79); break;
+    case 'D': screen.column = std::max(screen.column - at(0, 1), 0); break;
     case 'J':
       if (at(0, 0) == 2) std::memset(screen.cells, ' ', sizeof screen.cells);
       break;
