@@ -283,7 +283,10 @@ bool ShowsImage(const Screen& screen, const uint8_t* image, int first, int last,
       if (c == skipColumn && r == skipRow) continue;
       const Cell& cell = screen.cells[r][c];
       const uint8_t* want = image + 2 * (r * Columns + c);
-      if (cell.character != cp437::ToUnicode[want[0]] || cell.attribute != want[1]) return false;
+      if (cell.character != cp437::ToUnicode[want[0]]) return false;
+      // A blank shows only its background (and blink): it may be drawn in any foreground.
+      uint8_t shown = cell.character == U' ' ? 0xF0 : 0xFF;
+      if ((cell.attribute & shown) != (want[1] & shown)) return false;
     }
   return true;
 }

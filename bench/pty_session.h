@@ -65,7 +65,8 @@ int Stop(PtySession& session, int signal);
 
 // Helpers for conditions.
 bool RowContains(const Screen& screen, int row, std::u32string_view text);
-// All rows first to last (0-based) hold the characters and attributes of a stored 80 x 25 image.
+// All rows first to last (0-based) hold the characters and attributes of a stored 80 x 25 image
+// (of a blank, what shows: its background and blink).
 bool ShowsImage(const Screen& screen, const uint8_t* image, int first, int last, int skipColumn = -1,
                 int skipRow = -1);
 

@@ -27,10 +27,16 @@ uint32_t Pack(uint8_t character, const Rendition& r) {
          r.underline << 17 | r.reverse << 18;
 }
 
+// Without snprintf: the cursor moves weighed for every frame cost several numbers each.
 void AppendNumber(std::string& out, unsigned n) {
-  char buffer[12];
-  int length = std::snprintf(buffer, sizeof buffer, "%u", n);
-  out.append(buffer, length);
+  char buffer[10];
+  char* end = buffer + sizeof buffer;
+  char* p = end;
+  do {
+    *--p = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n != 0);
+  out.append(p, end);
 }
 
 void AppendUtf8(std::string& out, char32_t c) {
@@ -123,64 +129,81 @@ void AppendControl(std::string& out, int n, char final) {
   out += final;
 }
 
-std::string Position(int column, int row) {
-  std::string s = "\x1b[";
-  if (column > 0 || row > 0) AppendNumber(s, row + 1);
-  if (column > 0) {
-    s += ';';
-    AppendNumber(s, column + 1);
-  }
-  s += 'H';
-  return s;
-}
+int Digits(int n) { return n < 10 ? 1 : n < 100 ? 2 : 3; }
+int ControlCost(int n) { return 3 + (n != 1 ? Digits(n) : 0); }
 
-// The cheapest way from where the cursor is to (column, row). Code page 437 terminals get only
-// what every ANSI-BBS terminal obeys: CUP, CUU/CUD/CUF/CUB and CR. Nothing relies on wrapping.
-// fromColumn may be -1 (unknown) where the row is known.
-std::string Move(int fromColumn, int fromRow, int column, int row, const RenderMode& mode) {
-  std::string best = Position(column, row);
-  if (fromRow < 0) return best;
-  bool full = mode.charset == Charset::Utf8;
-  int from = fromColumn;
-  std::string across[4];
-  int acrossCount = 0;
-  if (from == column) {
-    across[acrossCount++] = "";
-  } else {
-    if (column == 0) across[acrossCount++] = "\r";
-    if (from >= 0 && column > from) AppendControl(across[acrossCount++], column - from, 'C');
-    if (from >= 0 && column < from) {
-      std::string& s = across[acrossCount++];
-      if (full && from - column <= 3)
-        s.assign(static_cast<std::size_t>(from - column), '\b');
-      else
-        AppendControl(s, from - column, 'D');
+// One step of a cursor move: a control with a count, or a byte repeated.
+struct Step {
+  enum Kind : uint8_t { None, Control, Repeat } kind = None;
+  char byte = 0;
+  int n = 0;
+  int Cost() const { return kind == None ? 0 : kind == Repeat ? n : ControlCost(n); }
+  void Append(std::string& out) const {
+    if (kind == Control) AppendControl(out, n, byte);
+    if (kind == Repeat) out.append(static_cast<std::size_t>(n), byte);
+  }
+};
+
+// The cheapest way from (fromColumn, fromRow) to (column, row), appended to out where out is
+// given; its length in bytes. fromColumn may be -1 (unknown) where the row is known. Code page
+// 437 terminals get only what every ANSI-BBS terminal obeys: CUP, CUU/CUD/CUF/CUB and CR.
+// Nothing relies on wrapping.
+int Move(int fromColumn, int fromRow, int column, int row, const RenderMode& mode, std::string* out) {
+  int position =
+      3 + (column > 0 || row > 0 ? Digits(row + 1) : 0) + (column > 0 ? 1 + Digits(column + 1) : 0);
+  Step bestAcross, bestDown;
+  int best = position;
+  bool relative = fromRow >= 0;
+  if (relative) {
+    bool full = mode.charset == Charset::Utf8;
+    Step across[4];
+    int count = 0;
+    if (fromColumn == column) {
+      count = 1;
+    } else {
+      if (column == 0) across[count++] = {Step::Repeat, '\r', 1};
+      if (fromColumn >= 0 && column > fromColumn) across[count++] = {Step::Control, 'C', column - fromColumn};
+      if (fromColumn >= 0 && column < fromColumn)
+        across[count++] = full && fromColumn - column <= 3 ? Step{Step::Repeat, '\b', fromColumn - column}
+                                                           : Step{Step::Control, 'D', fromColumn - column};
+      if (full) across[count++] = {Step::Control, 'G', column + 1};
     }
-    if (full) AppendControl(across[acrossCount++], column + 1, 'G');
-  }
-  std::string down;
-  if (row > fromRow) {
+    Step down;
     // Line feeds never scroll here: the target row is on the screen.
-    if (full && row - fromRow <= 3)
-      down.assign(static_cast<std::size_t>(row - fromRow), '\n');
-    else
-      AppendControl(down, row - fromRow, 'B');
-  } else if (row < fromRow) {
-    AppendControl(down, fromRow - row, 'A');
+    if (row > fromRow)
+      down = full && row - fromRow <= 3 ? Step{Step::Repeat, '\n', row - fromRow}
+                                        : Step{Step::Control, 'B', row - fromRow};
+    else if (row < fromRow)
+      down = {Step::Control, 'A', fromRow - row};
+    if (full && row != fromRow && ControlCost(row + 1) < down.Cost()) down = {Step::Control, 'd', row + 1};
+    relative = false;
+    for (int k = 0; k < count; ++k)
+      if (across[k].Cost() + down.Cost() < best) {
+        best = across[k].Cost() + down.Cost();
+        bestAcross = across[k];
+        bestDown = down;
+        relative = true;
+      }
   }
-  if (full && row != fromRow) {
-    std::string absolute;
-    AppendControl(absolute, row + 1, 'd');
-    if (absolute.size() < down.size()) down = absolute;
+  if (out == nullptr) return best;
+  if (relative) {
+    bestAcross.Append(*out);
+    bestDown.Append(*out);
+    return best;
   }
-  for (int k = 0; k < acrossCount; ++k)
-    if (across[k].size() + down.size() < best.size()) best = across[k] + down;
+  *out += "\x1b[";
+  if (column > 0 || row > 0) AppendNumber(*out, static_cast<unsigned>(row + 1));
+  if (column > 0) {
+    *out += ';';
+    AppendNumber(*out, static_cast<unsigned>(column + 1));
+  }
+  *out += 'H';
   return best;
 }
 
 void MoveTo(TerminalState& state, int column, int row, const RenderMode& mode, std::string& out) {
   if (state.cursorRow == row && state.cursorColumn == column) return;
-  out += Move(state.cursorColumn, state.cursorRow, column, row, mode);
+  Move(state.cursorColumn, state.cursorRow, column, row, mode, &out);
   state.cursorColumn = column;
   state.cursorRow = row;
 }
@@ -253,19 +276,18 @@ bool Erase(const TerminalState& state, const Frame& frame, const RenderMode& mod
     out += "\x1b[K";
     return true;
   }
-  if (!mode.eraseCharacters) return false;
-  std::string erase;
-  AppendControl(erase, run, 'X');
+  // ECH costs at least as much as three blanks.
+  if (!mode.eraseCharacters || run <= 3) return false;
   // What each way costs up to the next cell to draw on this row.
-  std::size_t afterErase = 0, afterWriting = 0;
+  int afterErase = 0, afterWriting = 0;
   for (int k = column + run; k < Columns; ++k) {
     if (!Needed(state, targets, row * Columns + k)) continue;
-    afterErase = Move(column, row, k, row, mode).size();
-    afterWriting = k == column + run ? 0 : Move(column + run, row, k, row, mode).size();
+    afterErase = Move(column, row, k, row, mode, nullptr);
+    afterWriting = k == column + run ? 0 : Move(column + run, row, k, row, mode, nullptr);
     break;
   }
-  if (erase.size() + afterErase >= static_cast<std::size_t>(run) + afterWriting) return false;
-  out += erase;
+  if (ControlCost(run) + afterErase >= run + afterWriting) return false;
+  AppendControl(out, run, 'X');
   return true;
 }
 
@@ -293,6 +315,15 @@ void RenderCells(TerminalState& state, const Frame& frame, const RenderMode& mod
         i += run - 1;
         continue;
       }
+      // Written out: the rest of the run would not go cheaper as an erase either (but for a
+      // byte now and then).
+      out.append(static_cast<std::size_t>(run - 1), ' ');
+      for (int k = i; k < i + run - 1; ++k) {
+        state.cells[k] = t.look;
+        state.known[k] = true;
+      }
+      i += run - 1;
+      column += run - 1;
     }
     AppendCharacter(t.shown, mode, out);
     state.cells[i] = t.look;
