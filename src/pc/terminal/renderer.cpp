@@ -347,8 +347,8 @@ void RenderCells(TerminalState& state, const Frame& frame, const RenderMode& mod
   }
 }
 
-// The frame drawn over a screen cleared in the background of its commonest blank, where that
-// takes fewer bytes; false where it does not.
+// Where many blanks are to be drawn: the frame drawn as it is, or over a screen cleared in the
+// background of its commonest blank, whichever takes fewer bytes. False: not tried.
 bool RenderOverClear(TerminalState& state, const Frame& frame, const RenderMode& mode, const Targets& targets,
                      std::string& out) {
   std::unordered_map<uint32_t, int> blanks;
@@ -372,9 +372,9 @@ bool RenderOverClear(TerminalState& state, const Frame& frame, const RenderMode&
   TerminalState drawn = state;
   std::string direct;
   RenderCells(drawn, frame, mode, targets, direct);
-  if (direct.size() <= viaClear.size()) return false;
-  state = cleared;
-  out += viaClear;
+  bool clear = viaClear.size() < direct.size();
+  state = clear ? cleared : drawn;
+  out += clear ? viaClear : direct;
   return true;
 }
 
