@@ -14,10 +14,8 @@ bool QuitRequested = false;
 
 namespace {
 
-constexpr uint16_t HotspotLeft = 50, HotspotRight = 76, HotspotTop = 4, HotspotBottom = 8;
-
 bool InMenuHotspot(uint16_t x, uint16_t y) {
-  return x >= HotspotLeft && x <= HotspotRight && y >= HotspotTop && y <= HotspotBottom;
+  return x >= MenuHotspot.left && x <= MenuHotspot.right && y >= MenuHotspot.top && y <= MenuHotspot.bottom;
 }
 
 // Menu row 4 is the first entry, row 8 the last: the same order as the keys "1" to "5".
@@ -64,7 +62,8 @@ void RunMainMenu() {
       MouseShow();
     else
       MouseHide();
-    if ((MouseButtons & 1) != 0 && InMenuHotspot(MouseX, MouseY)) RunForm(EntryKind(MouseY - HotspotTop));
+    if ((MouseButtons & 1) != 0 && InMenuHotspot(MouseX, MouseY))
+      RunForm(EntryKind(MouseY - MenuHotspot.top));
   } while (!QuitRequested);
 }
 

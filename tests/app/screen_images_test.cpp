@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/driver.h"
 #include "common/cp437.h"
 #include "console/adapter.h"
 #include "support/program.h"
@@ -170,7 +171,8 @@ TEST(FixedScreenTexts, IntroAndMenuEndInTwoBlankRows) {
 
 // ---------------------------------------------------------------- the menu box
 
-constexpr int HotspotLeft = 50, HotspotRight = 76, HotspotTop = 4, HotspotBottom = 8;
+constexpr int HotspotLeft = MenuHotspot.left, HotspotRight = MenuHotspot.right, HotspotTop = MenuHotspot.top,
+              HotspotBottom = MenuHotspot.bottom;
 
 bool IsFrameChar(uint8_t c) {
   return c == 0xDA || c == 0xBF || c == 0xC0 || c == 0xD9 || c == 0xC4 || c == 0xB3;
