@@ -85,12 +85,15 @@ void OpenAppFile() {
   // Appending whether or not the file passed the test: a file that exists but cannot be
   // read (mode 0200) is kept, never emptied by a create.
   AppFile.Created = !FileExists(AppFile.Name);
-  int flags = O_WRONLY | O_APPEND | O_NOCTTY | O_CLOEXEC;
+  // Not blocking, so that a named pipe without a reader fails at once instead of waiting;
+  // the writes later block as usual.
+  int flags = O_WRONLY | O_APPEND | O_NOCTTY | O_CLOEXEC | O_NONBLOCK;
   if (AppFile.Created) flags |= O_CREAT;
   const std::string path(AppFile.Name);
   const int descriptor = RetryInterrupted([&] { return ::open(path.c_str(), flags, 0666); });
   if (descriptor < 0) FailAppFile(errno);
   AppFile.Descriptor = descriptor;
+  if (::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK) < 0) FailAppFile(errno);
 }
 
 void WriteAppText(std::string_view text) {
