@@ -18,17 +18,15 @@ constexpr std::size_t TypeAheadLimit = 512;
 
 // An extended key is two codes that are kept or dropped together.
 void QueueKey(uint8_t code) {
-  static bool dropSecondCode = false;
-  static bool secondCode = false;
-  if (secondCode) {
-    secondCode = false;
-    if (!dropSecondCode) terminal.keys.push_back(code);
+  if (terminal.secondCodeNext) {
+    terminal.secondCodeNext = false;
+    if (!terminal.dropSecondCode) terminal.keys.push_back(code);
     return;
   }
   std::size_t room = code == 0 ? 2 : 1;
-  secondCode = code == 0;
-  dropSecondCode = terminal.keys.size() + room > TypeAheadLimit;
-  if (!dropSecondCode) terminal.keys.push_back(code);
+  terminal.secondCodeNext = code == 0;
+  terminal.dropSecondCode = terminal.keys.size() + room > TypeAheadLimit;
+  if (!terminal.dropSecondCode) terminal.keys.push_back(code);
 }
 
 }  // namespace

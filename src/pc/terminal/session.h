@@ -45,6 +45,7 @@ struct Terminal {
   std::string pending;  // bytes that go out with the next frame
   DecoderState* decoder = nullptr;
   std::deque<uint8_t> keys;
+  bool secondCodeNext = false, dropSecondCode = false;  // an extended key's pair, kept or dropped whole
   MouseDriver mouse;
   int pointerColumn = -1, pointerRow = -1;
   uint16_t equipment = 0x0020;
