@@ -1,10 +1,21 @@
 // Bytes sent to the terminal over one scripted run, frame by frame: our renderer and ncursesw
-// given the same cells, colours and cursor side by side.
+// given the same picture side by side.
 //
 // The run is the real program on the virtual PC. A frame is taken wherever the terminal PC
 // brings the terminal up to date: at every key poll, key read and pause (the first two are
 // caught with ld --wrap, the pause with the virtual PC's sleep hook). The bytes of all frames
 // from one key to the next are that key's frame.
+//
+// What each side is given, so that neither is favoured:
+// - Ours: the renderer with the options the terminal PC chooses for a UTF-8 xterm-256color
+//   (16 colours, cursor shapes, erasing as terminfo's bce and ech allow), the alternate screen
+//   switched as the terminal PC switches it.
+// - ncurses: newterm on the same TERM, start_color with use_default_colors (so an update does
+//   not end by setting an explicit white on black), a colour pair for every foreground and
+//   background, the same characters and blink. A blank shows only its background, and our
+//   renderer draws it in whatever foreground is current; ncurses gets the same freedom, a
+//   blank handed over in the foreground of the text beside it (see BlankForeground), so that
+//   neither side pays for colour changes nobody sees.
 #define NCURSES_WIDECHAR 1
 #include <ncursesw/curses.h>
 #include <sys/stat.h>
@@ -89,11 +100,29 @@ void StartCurses() {
     std::exit(1);
   }
   start_color();
+  use_default_colors();
   // Every DOS attribute but blink has a pair of its own: 16 foregrounds on 8 backgrounds.
   for (int a = 0; a < 128; ++a)
     init_pair(static_cast<short>(1 + a), CursesColour(a & 15), CursesColour(a >> 4));
   scrollok(stdscr, FALSE);
   doupdate();
+}
+
+// The foreground a blank is handed to ncurses in: that of the nearest cell on its row, to the
+// left or else to the right, that is not a blank, so that a blank among text or at a line's end
+// costs ncurses no colour change. Of all the rules tried (a fixed grey, its own background, the
+// cell before it, what ncurses last drew, the blank as ncurses had it already) this one gave
+// ncurses the fewest bytes over the run.
+uint8_t BlankForeground(const uint8_t* page, int row, int column) {
+  auto text = [&](int c) { return cp437::ToUnicode[page[2 * (row * term::Columns + c)]] != U' '; };
+  auto foreground = [&](int c) {
+    return term::RenditionOf(page[2 * (row * term::Columns + c) + 1], Mode).foreground;
+  };
+  for (int c = column - 1; c >= 0; --c)
+    if (text(c)) return foreground(c);
+  for (int c = column + 1; c < term::Columns; ++c)
+    if (text(c)) return foreground(c);
+  return 7;
 }
 
 void DrawCurses(const uint8_t* page, int pointerColumn, int pointerRow, bool cursorVisible, int column,
@@ -106,9 +135,14 @@ void DrawCurses(const uint8_t* page, int pointerColumn, int pointerRow, bool cur
       // ncurses has no way to leave a cell as the user's screen had it: a blank stands in.
       if (character == term::UserCellChar && attribute == term::UserCellAttribute) character = ' ';
       if (c == pointerColumn && r == pointerRow) attribute = term::PointerAttribute(attribute);
-      wchar_t text[2] = {static_cast<wchar_t>(cp437::ToUnicode[character]), 0};
-      setcchar(&line[c], text, (attribute & 0x80) ? A_BLINK : A_NORMAL,
-               static_cast<short>(1 + (attribute & 0x7F)), nullptr);
+      term::Rendition rendition = term::RenditionOf(attribute, Mode);
+      wchar_t text[2] = {
+          static_cast<wchar_t>(cp437::ToUnicode[term::ShownCharacter(character, attribute, Mode)]), 0};
+      if (text[0] == L' ' && !rendition.underline && !rendition.reverse)
+        rendition.foreground = BlankForeground(page, r, c);
+      attr_t attributes = (rendition.blink ? A_BLINK : A_NORMAL) | (rendition.bold ? A_BOLD : A_NORMAL);
+      setcchar(&line[c], text, attributes,
+               static_cast<short>(1 + (rendition.foreground | rendition.background << 4)), nullptr);
     }
     mvwadd_wchnstr(stdscr, r, 0, line, term::Columns);
   }
