@@ -146,6 +146,9 @@ void InstallSignalHandlers() {
   for (int signal : FaultSignals) Install(signal, OnFault, SA_RESETHAND);
   Install(SIGINT, SIG_IGN, 0);
   Install(SIGPIPE, SIG_IGN, 0);
+  // A shell's file-size limit is then a write failing with EFBIG, which the application file
+  // reports and rolls back like any other write error, instead of a death in mid-append.
+  Install(SIGXFSZ, SIG_IGN, 0);
 }
 
 int SignalFd() { return signalPipe[0]; }

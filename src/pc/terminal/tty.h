@@ -24,7 +24,8 @@ void SetEmergencySequence(std::string_view bytes);
 void EmergencyRestore();
 
 // SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT and SIGWINCH are queued for the main flow; the
-// read end of this pipe becomes readable when one arrives. SIGINT and SIGPIPE are ignored.
+// read end of this pipe becomes readable when one arrives. SIGINT, SIGPIPE and SIGXFSZ are
+// ignored.
 // Fault signals restore the terminal and end the program at once.
 void InstallSignalHandlers();
 int SignalFd();
