@@ -1,4 +1,5 @@
-// The renderer's bytes: diffs, cursor moves, colours in every mode, stand-ins, the pointer.
+// The renderer's choices in bytes: which cells are drawn, erased or cleared, stand-ins, the
+// pointer and the cursor.
 #include "pc/terminal/renderer.h"
 
 #include <gtest/gtest.h>
@@ -9,16 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "pc/terminal/render_modes.h"
+
 namespace {
 
 using term::Charset;
 using term::Colours;
 using term::RenderMode;
-
-constexpr RenderMode Utf8Sixteen{Charset::Utf8, Colours::Sixteen, false};
-constexpr RenderMode Utf8True{Charset::Utf8, Colours::TrueColour, true};
-constexpr RenderMode Cp437{Charset::Cp437, Colours::Sixteen, false};
-constexpr RenderMode Utf8Mono{Charset::Utf8, Colours::Monochrome, false};
+using namespace modes;
 
 class RendererTest : public ::testing::Test {
  protected:
@@ -105,42 +104,6 @@ TEST_F(RendererTest, OnlyTheRenditionPartsThatChange) {
   Put(4, 1, 'd', 0x1E);  // and blink off again
   EXPECT_EQ(Draw(Utf8Sixteen), "\x1b[H\x1b[93ma\x1b[44mb\x1b[5mc\x1b[25md");
 }
-
-struct ColourCase {
-  uint8_t attribute;
-  RenderMode mode;
-  const char* rendition;  // the SGR of the changed cell
-};
-
-class ColourTest : public RendererTest, public ::testing::WithParamInterface<ColourCase> {};
-
-TEST_P(ColourTest, AttributeToSgr) {
-  const ColourCase& c = GetParam();
-  // Start from a rendition that shares nothing with the cases' attributes.
-  for (int i = 0; i < term::Cells; ++i) page[2 * i + 1] = 0x70;
-  Settle(c.mode);
-  Put(40, 12, 'x', c.attribute);
-  std::string out = Draw(c.mode);
-  EXPECT_EQ(out, std::string("\x1b[12;40H\x1b[") + c.rendition + "mx");
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Modes, ColourTest,
-    ::testing::Values(
-        // PC blue is ANSI 4, PC red ANSI 1; brown is ANSI yellow; bright colours as 90-97.
-        ColourCase{0x01, Utf8Sixteen, "34;40"}, ColourCase{0x04, Utf8Sixteen, "31;40"},
-        ColourCase{0x06, Utf8Sixteen, "33;40"}, ColourCase{0x0C, Utf8Sixteen, "91;40"},
-        ColourCase{0x39, Utf8Sixteen, "94;46"}, ColourCase{0xC7, Utf8Sixteen, "5;37;41"},
-        // The exact VGA palette: brown is AA5500h.
-        ColourCase{0x06, Utf8True, "38;2;170;85;0;48;2;0;0;0"},
-        ColourCase{0x1F, Utf8True, "38;2;255;255;255;48;2;0;0;170"},
-        // Code page 437 terminals: bright by SGR 1, and a reset before switching anything off.
-        ColourCase{0x0C, Cp437, "1;31;40"}, ColourCase{0x04, Cp437, "31;40"},
-        ColourCase{0xC7, Cp437, "5;37;41"},
-        // Monochrome: underline for foreground 1, reverse for 70h, bright, blink; no colour.
-        ColourCase{0x01, Utf8Mono, "4;27"}, ColourCase{0x09, Utf8Mono, "1;4;27"},
-        ColourCase{0x0F, Utf8Mono, "1;27"}, ColourCase{0x87, Utf8Mono, "5;27"},
-        ColourCase{0x07, Utf8Mono, "27"}));
 
 TEST_F(RendererTest, Cp437SwitchingBrightOffResets) {
   for (int i = 0; i < term::Cells; ++i) page[2 * i + 1] = 0x0F;
@@ -323,53 +286,6 @@ TEST_F(EraseTest, UnderlinedAndReverseBlanksAreWritten) {
   EXPECT_EQ(std::count(out.begin(), out.end(), ' '), 20);
 }
 
-// Cursor moves: from a cursor left at (fromColumn, fromRow) to the next one, 1-based.
-struct MoveCase {
-  const char* name;
-  RenderMode mode;
-  int fromColumn, fromRow, toColumn, toRow;
-  const char* bytes;
-};
-
-class MoveTest : public RendererTest, public ::testing::WithParamInterface<MoveCase> {};
-
-TEST_P(MoveTest, CheapestMove) {
-  const MoveCase& c = GetParam();
-  frame.cursorVisible = true;
-  frame.cursorColumn = c.fromColumn - 1;
-  frame.cursorRow = c.fromRow - 1;
-  Settle(c.mode);
-  frame.cursorColumn = c.toColumn - 1;
-  frame.cursorRow = c.toRow - 1;
-  EXPECT_EQ(Draw(c.mode), c.bytes);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Moves, MoveTest,
-    ::testing::Values(
-        // xterm-like terminals take CR, LF, BS, CHA and VPA besides CUP and the relative moves.
-        MoveCase{"CarriageReturn", Utf8Sixteen, 50, 3, 1, 3, "\r"},
-        MoveCase{"NewLine", Utf8Sixteen, 50, 3, 1, 4, "\r\n"},
-        MoveCase{"LineFeeds", Utf8Sixteen, 7, 3, 7, 5, "\n\n"},
-        MoveCase{"Forward", Utf8Sixteen, 10, 3, 12, 3, "\x1b[2C"},
-        MoveCase{"Backspaces", Utf8Sixteen, 40, 3, 38, 3, "\b\b"},
-        MoveCase{"ColumnAbsolute", Utf8Sixteen, 70, 3, 6, 3, "\x1b[6G"},
-        MoveCase{"RowAbsolute", Utf8Sixteen, 30, 20, 30, 3, "\x1b[3d"},
-        MoveCase{"RowDown", Utf8Sixteen, 30, 3, 30, 20, "\x1b[17B"},
-        MoveCase{"BothWays", Utf8Sixteen, 50, 3, 21, 11, "\x1b[11;21H"},
-        MoveCase{"Home", Utf8Sixteen, 50, 13, 1, 1, "\x1b[H"},
-        // ANSI-BBS terminals: CUP, CUU/CUD/CUF/CUB and CR only.
-        MoveCase{"Cp437CarriageReturn", Cp437, 50, 3, 1, 3, "\r"},
-        MoveCase{"Cp437Back", Cp437, 40, 3, 38, 3, "\x1b[2D"},
-        MoveCase{"Cp437Down", Cp437, 30, 3, 30, 4, "\x1b[B"},
-        MoveCase{"Cp437Up", Cp437, 30, 20, 30, 3, "\x1b[17A"},
-        MoveCase{"Cp437UpToTheFirstColumn", Cp437, 1, 20, 1, 3, "\x1b[3H"},
-        MoveCase{"Cp437NextRowStart", Cp437, 50, 3, 1, 4, "\x1b[4H"},
-        MoveCase{"Cp437ColumnFar", Cp437, 70, 3, 6, 3, "\x1b[64D"},
-        // Monochrome moves as its character set does.
-        MoveCase{"MonoRowAbsolute", Utf8Mono, 30, 20, 30, 3, "\x1b[3d"}),
-    [](const ::testing::TestParamInfo<MoveCase>& info) { return std::string(info.param.name); });
-
 // Cells changed from a settled screen of 'x' in 07h: the bytes that follow.
 struct Put1 {
   int column, row;
@@ -392,8 +308,6 @@ TEST_P(CellTest, Bytes) {
   for (const Put1& p : c.after) Put(p.column, p.row, p.character, p.attribute);
   EXPECT_EQ(Draw(c.mode), c.bytes);
 }
-
-constexpr RenderMode Utf8Erasing{Charset::Utf8, Colours::Sixteen, false, true, true};
 
 INSTANTIATE_TEST_SUITE_P(
     Cells, CellTest,

@@ -1,0 +1,26 @@
+// What the terminal takes, as the renderer's three parts need to know it: its character set,
+// its colours and the sequences it obeys beyond the ANSI-BBS ones.
+#pragma once
+
+#include <cstdint>
+
+namespace term {
+
+enum class Charset : uint8_t { Utf8, Cp437 };
+enum class Colours : uint8_t { TrueColour, Sixteen, Monochrome };
+
+struct RenderMode {
+  Charset charset = Charset::Utf8;
+  Colours colours = Colours::Sixteen;  // TrueColour is used on UTF-8 terminals only
+  bool cursorShapes = false;           // the terminal takes DECSCUSR
+  // Erasing fills in the current background (code page 437 terminals; terminfo's bce): a run
+  // of blanks to the end of a line may go as ESC[K, and with ECH anywhere as ESC[nX.
+  bool eraseLine = false;
+  bool eraseCharacters = false;
+};
+
+inline constexpr int Columns = 80;
+inline constexpr int Rows = 25;
+inline constexpr int Cells = Columns * Rows;
+
+}  // namespace term

@@ -1,0 +1,219 @@
+// Writing renditions, characters and cursor moves, and weighing the moves by their bytes.
+#include "pc/terminal/sequences.h"
+
+#include "common/cp437.h"
+
+namespace term {
+namespace {
+
+// PC colour order (blue first) to ANSI colour order (red first).
+constexpr uint8_t AnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+// The VGA text palette.
+constexpr uint32_t VgaPalette[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
+                                     0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
+                                     0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+
+// Without snprintf: the cursor moves weighed for every frame cost several numbers each.
+void AppendNumber(std::string& out, unsigned n) {
+  char buffer[10];
+  char* end = buffer + sizeof buffer;
+  char* p = end;
+  do {
+    *--p = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n != 0);
+  out.append(p, end);
+}
+
+int Digits(int n) { return n < 10 ? 1 : n < 100 ? 2 : 3; }
+
+void AppendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | c >> 6);
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | c >> 12);
+    out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+void AppendRgb(std::string& out, unsigned rgb) {
+  AppendNumber(out, rgb >> 16 & 0xFF);
+  out += ';';
+  AppendNumber(out, rgb >> 8 & 0xFF);
+  out += ';';
+  AppendNumber(out, rgb & 0xFF);
+}
+
+void AppendForeground(std::string& out, uint8_t colour, const RenderMode& mode) {
+  if (mode.colours == Colours::TrueColour && mode.charset == Charset::Utf8) {
+    out += "38;2;";
+    AppendRgb(out, VgaPalette[colour]);
+  } else if (colour >= 8 && mode.charset == Charset::Utf8) {
+    AppendNumber(out, 90 + AnsiColour[colour - 8]);
+  } else {
+    AppendNumber(out, 30 + AnsiColour[colour & 7]);
+  }
+}
+
+void AppendBackground(std::string& out, uint8_t colour, const RenderMode& mode) {
+  if (mode.colours == Colours::TrueColour && mode.charset == Charset::Utf8) {
+    out += "48;2;";
+    AppendRgb(out, VgaPalette[colour]);
+  } else {
+    AppendNumber(out, 40 + AnsiColour[colour & 7]);
+  }
+}
+
+void AppendStep(const MoveStep& step, std::string& out) {
+  if (step.kind == MoveStep::Control) AppendControl(out, step.n, step.byte);
+  if (step.kind == MoveStep::Repeat) out.append(static_cast<std::size_t>(step.n), step.byte);
+}
+
+// CUP, the number of a first row or column left out.
+CursorMove Position(int column, int row) {
+  CursorMove move;
+  move.column = column;
+  move.row = row;
+  move.cost = 3 + (column > 0 || row > 0 ? Digits(row + 1) : 0) + (column > 0 ? 1 + Digits(column + 1) : 0);
+  return move;
+}
+
+// The step up or down from fromRow to row; None where the row stays.
+MoveStep VerticalStep(int fromRow, int row, bool full) {
+  MoveStep step;
+  // Down a little: line feeds, which never scroll here as the target row is on the screen.
+  if (row > fromRow && full && row - fromRow <= 3) step = {MoveStep::Repeat, '\n', row - fromRow};
+  // Down: CUD.
+  else if (row > fromRow)
+    step = {MoveStep::Control, 'B', row - fromRow};
+  // Up: CUU.
+  else if (row < fromRow)
+    step = {MoveStep::Control, 'A', fromRow - row};
+  // To the row itself, where that is shorter: VPA.
+  if (full && row != fromRow && ControlCost(row + 1) < step.Cost()) step = {MoveStep::Control, 'd', row + 1};
+  return step;
+}
+
+}  // namespace
+
+int MoveStep::Cost() const { return kind == None ? 0 : kind == Repeat ? n : ControlCost(n); }
+
+// Code page 437 terminals get only what every ANSI-BBS terminal obeys: CUP, CUU/CUD/CUF/CUB
+// and CR; xterm-like ones also BS, LF, CHA and VPA. The first of equally cheap ways is taken.
+CursorMove CheapestMove(int fromColumn, int fromRow, int column, int row, const RenderMode& mode) {
+  // Anywhere from anywhere: a position.
+  CursorMove best = Position(column, row);
+  if (fromRow < 0) return best;
+  bool full = mode.charset == Charset::Utf8;
+  MoveStep down = VerticalStep(fromRow, row, full);
+  auto consider = [&](MoveStep across) {
+    if (across.Cost() + down.Cost() >= best.cost) return;
+    best.position = false;
+    best.across = across;
+    best.down = down;
+    best.cost = across.Cost() + down.Cost();
+  };
+  // In the same column: up or down only.
+  if (fromColumn == column) {
+    consider({});
+    return best;
+  }
+  // To the first column: a carriage return.
+  if (column == 0) consider({MoveStep::Repeat, '\r', 1});
+  // Forward: CUF.
+  if (fromColumn >= 0 && column > fromColumn) consider({MoveStep::Control, 'C', column - fromColumn});
+  // Back a little on an xterm-like terminal: backspaces.
+  if (fromColumn >= 0 && column < fromColumn && full && fromColumn - column <= 3)
+    consider({MoveStep::Repeat, '\b', fromColumn - column});
+  // Back: CUB.
+  else if (fromColumn >= 0 && column < fromColumn)
+    consider({MoveStep::Control, 'D', fromColumn - column});
+  // To the column itself, also from an unknown one: CHA.
+  if (full) consider({MoveStep::Control, 'G', column + 1});
+  return best;
+}
+
+void AppendMove(const CursorMove& move, std::string& out) {
+  if (!move.position) {
+    AppendStep(move.across, out);
+    AppendStep(move.down, out);
+    return;
+  }
+  out += "\x1b[";
+  if (move.column > 0 || move.row > 0) AppendNumber(out, static_cast<unsigned>(move.row + 1));
+  if (move.column > 0) {
+    out += ';';
+    AppendNumber(out, static_cast<unsigned>(move.column + 1));
+  }
+  out += 'H';
+}
+
+void MoveCursor(Pen& pen, int column, int row, const RenderMode& mode, std::string& out) {
+  if (pen.row == row && pen.column == column) return;
+  AppendMove(CheapestMove(pen.column, pen.row, column, row, mode), out);
+  pen.column = column;
+  pen.row = row;
+}
+
+// Only the parts that change; on a code page 437 terminal, which knows no way to switch a
+// single attribute off, a reset and everything that is on.
+void AppendRendition(Pen& pen, const Rendition& target, const RenderMode& mode, std::string& out) {
+  if (pen.renditionKnown && pen.rendition == target) return;
+  const Rendition& now = pen.rendition;
+  bool colour = mode.colours != Colours::Monochrome;
+  bool turnsOff = (now.blink && !target.blink) || (now.bold && !target.bold) ||
+                  (now.underline && !target.underline) || (now.reverse && !target.reverse);
+  bool reset = !pen.renditionKnown || (turnsOff && mode.charset == Charset::Cp437);
+  std::string parts;
+  auto part = [&](auto append) {
+    if (!parts.empty()) parts += ';';
+    append();
+  };
+  if (reset) {
+    part([&] { parts += '0'; });
+    if (target.bold) part([&] { parts += '1'; });
+    if (target.underline) part([&] { parts += '4'; });
+    if (target.blink) part([&] { parts += '5'; });
+    if (target.reverse) part([&] { parts += '7'; });
+    if (colour) {
+      part([&] { AppendForeground(parts, target.foreground, mode); });
+      part([&] { AppendBackground(parts, target.background, mode); });
+    }
+  } else {
+    if (now.bold != target.bold) part([&] { parts += target.bold ? "1" : "22"; });
+    if (now.underline != target.underline) part([&] { parts += target.underline ? "4" : "24"; });
+    if (now.blink != target.blink) part([&] { parts += target.blink ? "5" : "25"; });
+    if (now.reverse != target.reverse) part([&] { parts += target.reverse ? "7" : "27"; });
+    if (colour && now.foreground != target.foreground)
+      part([&] { AppendForeground(parts, target.foreground, mode); });
+    if (colour && now.background != target.background)
+      part([&] { AppendBackground(parts, target.background, mode); });
+  }
+  out += "\x1b[";
+  out += parts;
+  out += 'm';
+  pen.rendition = target;
+  pen.renditionKnown = true;
+}
+
+void AppendCharacter(uint8_t character, const RenderMode& mode, std::string& out) {
+  if (mode.charset == Charset::Cp437)
+    out += static_cast<char>(character);
+  else
+    AppendUtf8(out, cp437::ToUnicode[character]);
+}
+
+void AppendControl(std::string& out, int n, char final) {
+  out += "\x1b[";
+  if (n != 1) AppendNumber(out, static_cast<unsigned>(n));
+  out += final;
+}
+
+int ControlCost(int n) { return 3 + (n != 1 ? Digits(n) : 0); }
+
+}  // namespace term
