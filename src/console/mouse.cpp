@@ -10,7 +10,7 @@ uint16_t MouseButtons = 0;
 
 namespace {
 
-pc::MouseRegisters CallDriver(uint16_t function, uint16_t cx = 0, uint16_t dx = 0) {
+pc::MouseRegisters CallDriver(pc::MouseFunction function, uint16_t cx = 0, uint16_t dx = 0) {
   // Without a driver the registers come back as they went in, so BX = 0 reads as no button.
   pc::MouseRegisters registers{function, 0, cx, dx};
   pc::MouseInterrupt(registers);
@@ -19,19 +19,19 @@ pc::MouseRegisters CallDriver(uint16_t function, uint16_t cx = 0, uint16_t dx = 
 
 }  // namespace
 
-bool MouseReset() { return CallDriver(0).ax == 0xFFFF; }
+bool MouseReset() { return CallDriver(pc::MouseResetDriver).ax == 0xFFFF; }
 
-void MouseShow() { CallDriver(1); }
+void MouseShow() { CallDriver(pc::MouseShowPointer); }
 
-void MouseHide() { CallDriver(2); }
+void MouseHide() { CallDriver(pc::MouseHidePointer); }
 
 void MouseGetState() {
-  const pc::MouseRegisters state = CallDriver(3);
+  const pc::MouseRegisters state = CallDriver(pc::MouseReadState);
   MouseButtons = state.bx;
   MouseX = static_cast<uint16_t>((state.cx >> 3) + 1);
   MouseY = static_cast<uint16_t>((state.dx >> 3) + 1);
 }
 
 void MouseSetPos(uint16_t column, uint16_t row) {
-  CallDriver(4, static_cast<uint16_t>(column * 8 - 1), static_cast<uint16_t>(row * 8 - 1));
+  CallDriver(pc::MouseSetPosition, static_cast<uint16_t>(column * 8 - 1), static_cast<uint16_t>(row * 8 - 1));
 }

@@ -30,6 +30,13 @@ bool KeyWaiting();
 uint8_t ReadKeyCode();  // waits for a code
 
 // Mouse driver, interrupt 33h, functions 0-4 (AX). Coordinates are pixels, 8 x 8 a text cell.
+enum MouseFunction : uint16_t {
+  MouseResetDriver = 0,  // answers AX = FFFFh when installed, BX = buttons; hides the pointer
+  MouseShowPointer = 1,
+  MouseHidePointer = 2,
+  MouseReadState = 3,    // BX = buttons (bit 0 left), CX = x, DX = y
+  MouseSetPosition = 4,  // CX = x, DX = y
+};
 struct MouseRegisters {
   uint16_t ax = 0, bx = 0, cx = 0, dx = 0;
 };

@@ -39,23 +39,22 @@ term::DecoderOptions Options(uint8_t mode) {
 
 // Feeds the chunks, either each at once or byte by byte at the same clock time.
 std::vector<term::InputEvent> Decode(const uint8_t* data, std::size_t size, bool byteByByte) {
-  term::DecoderState* state = term::NewDecoder(Options(data[0]));
-  term::ExpectCursorReport(state, data[0] & 0x80);
+  term::InputDecoder decoder(Options(data[0]));
+  decoder.ExpectCursorReport(data[0] & 0x80);
   std::vector<term::InputEvent> events;
   uint64_t now = 0;
   for (const Chunk& c : Chunks(data, size)) {
-    if (c.at != now) term::FeedTime(state, c.at, events);
+    if (c.at != now) decoder.Tick(c.at, events);
     now = c.at;
     if (byteByByte) {
-      for (std::size_t i = 0; i < c.count; ++i) term::FeedInput(state, data + c.start + i, 1, now, events);
+      for (std::size_t i = 0; i < c.count; ++i) decoder.Feed(data + c.start + i, 1, now, events);
     } else {
-      term::FeedInput(state, data + c.start, c.count, now, events);
+      decoder.Feed(data + c.start, c.count, now, events);
     }
   }
   // Long enough for every timeout: nothing may stay pending.
-  term::FeedTime(state, now + 5000, events);
-  if (term::InputDeadline(state) != 0) __builtin_trap();
-  term::FreeDecoder(state);
+  decoder.Tick(now + 5000, events);
+  if (decoder.Deadline() != 0) __builtin_trap();
   return events;
 }
 

@@ -13,11 +13,6 @@ int UserCells(const uint8_t* page) {
   return n;
 }
 
-bool CursorShown() { return (terminal.cursorStart & 0x60) == 0 && terminal.cursorStart < 0x14; }
-
-// Brings the terminal up to date. programScreen: show the program's page as it is, on the
-// terminal's own screen (a halt that leaves the program's last screen, as on a PC).
-
 }  // namespace
 
 // Nothing is known of what the terminal shows: the next frame draws everything.
@@ -27,11 +22,12 @@ void ForgetShown() {
 }
 
 void Present(bool programScreen) {
-  const uint8_t* page = pc::VisiblePage(ActiveSegment());
+  const uint8_t* page = pc::VisiblePage(pc::ActiveSegment(terminal.bios));
   // The menu polls a hundred times a second: an unchanged screen costs one comparison.
   int pointerColumn = -1, pointerRow = -1;
-  PointerCell(terminal.mouse, pointerColumn, pointerRow);
-  Snapshot now{pointerColumn, pointerRow, terminal.cursorStart, terminal.cursorColumn, terminal.cursorRow};
+  pc::PointerCell(terminal.mouse, pointerColumn, pointerRow);
+  Snapshot now{pointerColumn, pointerRow, terminal.bios.cursorStart, terminal.bios.cursorColumn,
+               terminal.bios.cursorRow};
   if (!programScreen && terminal.pending.empty() && terminal.last.valid && now == terminal.last.snapshot &&
       std::memcmp(page, terminal.last.page, pc::PageBytes) == 0)
     return;
@@ -62,14 +58,14 @@ void Present(bool programScreen) {
   }
   Frame frame;
   frame.page = page;
-  frame.cursorVisible = CursorShown();
-  frame.cursorColumn = terminal.cursorColumn < Columns ? terminal.cursorColumn : Columns - 1;
-  frame.cursorRow = terminal.cursorRow < Rows ? terminal.cursorRow : Rows - 1;
-  if (terminal.userScreen && terminal.cursorColumn == terminal.startColumn &&
-      terminal.cursorRow == terminal.startRow) {
+  frame.cursorVisible = pc::CursorShown(terminal.bios);
+  frame.cursorColumn = terminal.bios.cursorColumn < Columns ? terminal.bios.cursorColumn : Columns - 1;
+  frame.cursorRow = terminal.bios.cursorRow < Rows ? terminal.bios.cursorRow : Rows - 1;
+  if (terminal.userScreen && terminal.bios.cursorColumn == terminal.startColumn &&
+      terminal.bios.cursorRow == terminal.startRow) {
     // Back where the user's cursor was, also outside the top-left 80 x 25.
-    frame.cursorColumn = terminal.realStartColumn;
-    frame.cursorRow = terminal.realStartRow;
+    frame.cursorColumn = terminal.userCursorColumn;
+    frame.cursorRow = terminal.userCursorRow;
   }
   frame.keepUserCells = terminal.userScreen && !programScreen;
   // Erasing to the end of the line must not reach the user's screen beyond column 80.
@@ -78,7 +74,7 @@ void Present(bool programScreen) {
   // A clear too, where no rows of the terminal lie below the program's either.
   frame.eraseScreen = frame.eraseToLineEnd && (terminal.alternateScreen || terminal.rows == term::Rows);
   terminal.pointerColumn = terminal.pointerRow = -1;
-  if (PointerCell(terminal.mouse, terminal.pointerColumn, terminal.pointerRow)) {
+  if (pc::PointerCell(terminal.mouse, terminal.pointerColumn, terminal.pointerRow)) {
     frame.pointerColumn = terminal.pointerColumn;
     frame.pointerRow = terminal.pointerRow;
   }

@@ -1,23 +1,6 @@
 // The terminal input decoder: xterm, Linux console and ANSI-BBS key sequences, SGR/X10/urxvt
 // mouse reports, cursor-position answers and UTF-8 or code page 437 text, to PC key codes.
 
-// Choices that a caller may want to know:
-// - CR, LF and CR LF are all one Enter (13): LF (or NUL, which telnet sends after a bare CR)
-//   right after a CR (within the sequence timeout, so a line end split over two reads still
-//   counts once) is the second half of that line end.
-// - The sequence timeout runs from the ESC [ or ESC O, not from the last byte; a sequence that
-//   has not ended by then is dropped whole, and what follows is read afresh.
-// - NUL alone is Ctrl+@, which a PC delivers as the extended key 0, 03h.
-// - ESC followed by a byte that starts no sequence (xterm's Alt+key) is Esc, then that key.
-// - A UTF-8 character whose code page 437 byte is a control code (☺ ◘ ○ ◙ ← ⌂ ...) is dropped,
-//   so that typing or pasting a glyph never acts as Backspace, Enter or Esc.
-// - Inside a bracketed paste only text gets through: Esc, key sequences and mouse reports in
-//   the pasted text are dropped. A paste whose end marker never comes ends after a second of
-//   silence, so a lost marker cannot swallow Esc for good.
-// - Mouse coordinates out of range are clamped to the 80 x 25 screen (so no press or release is
-//   lost); reports with missing or extra fields are dropped. A motion report with no button
-//   says no button is held, which heals a release that got lost. The UTF-8 coordinate form
-//   (mode 1005) is not read: it cannot be told from X10 with raw high bytes, and SGR is asked for.
 #include "pc/terminal/input_decoder.h"
 
 #include <algorithm>
@@ -27,24 +10,12 @@
 namespace term {
 namespace {
 
-enum class Phase : uint8_t {
-  Ground,
-  Escape,     // ESC seen, waiting to know whether a sequence follows
-  Csi,        // ESC [ and the parameter bytes so far
-  Ss3,        // ESC O and the parameter bytes so far
-  LinuxFKey,  // ESC [ [ (Linux console F1-F5)
-  X10Mouse,   // ESC [ M and up to three raw bytes
-  Discard,    // an over-long CSI: swallowed up to its final byte
-  Utf8,       // a UTF-8 lead byte and some continuation bytes
-};
+using Phase = DecoderState::Phase;
 
-// Long enough for any report this decoder knows (ESC[<66;65535;65535M is 18); anything longer
-// is junk.
-constexpr std::size_t kMaxSequence = 32;
-constexpr uint32_t kMaxNumber = 65535;
-constexpr int kMaxParams = 4;
+constexpr uint32_t MaxNumber = 65535;
+constexpr int MaxParams = 4;
 
-constexpr uint8_t kEsc = 0x1B;
+constexpr uint8_t Esc = 0x1B;
 
 // PC scan codes of the extended keys.
 enum Scan : uint8_t {
@@ -74,36 +45,12 @@ enum Scan : uint8_t {
 };
 
 struct Params {
-  uint32_t value[kMaxParams] = {};
-  bool present[kMaxParams] = {};
+  uint32_t value[MaxParams] = {};
+  bool present[MaxParams] = {};
   int count = 0;       // 0 for no parameter bytes at all; "1;" is two, the second missing
   uint8_t prefix = 0;  // a private marker before the numbers: '<', '?', '>' or '='
   bool valid = true;   // false: intermediates, sub-parameters, too many fields
 };
-
-}  // namespace
-
-struct DecoderState {
-  DecoderOptions options;
-  Phase phase = Phase::Ground;
-  uint64_t phaseStartMs = 0;  // when the ESC, the introducer or the UTF-8 lead byte came
-  uint8_t buffer[kMaxSequence] = {};
-  std::size_t length = 0;
-
-  // The UTF-8 character being read.
-  char32_t utf8Value = 0;
-  uint8_t utf8Missing = 0;
-  uint8_t utf8Low = 0x80, utf8High = 0xBF;  // the range of the next continuation byte
-
-  bool afterCr = false;
-  uint64_t crMs = 0;
-  bool inPaste = false;
-  uint64_t lastInputMs = 0;
-  bool expectCursorReport = false;
-  uint16_t buttons = 0;
-};
-
-namespace {
 
 void Key(std::vector<InputEvent>& events, uint8_t code) {
   InputEvent e;
@@ -134,7 +81,7 @@ void Begin(DecoderState& s, Phase phase, uint64_t nowMs) {
   s.length = 0;
 }
 
-uint64_t Deadline(const DecoderState& s) {
+uint64_t PhaseDeadline(const DecoderState& s) {
   switch (s.phase) {
     case Phase::Ground: return 0;
     case Phase::Escape: return s.phaseStartMs + s.options.escapeDelayMs;
@@ -152,10 +99,10 @@ Params ParseParams(const uint8_t* bytes, std::size_t length) {
     uint8_t b = bytes[i];
     int k = p.count - 1;
     if (b >= '0' && b <= '9') {
-      p.value[k] = std::min<uint32_t>(p.value[k] * 10 + (b - '0'), kMaxNumber);
+      p.value[k] = std::min<uint32_t>(p.value[k] * 10 + (b - '0'), MaxNumber);
       p.present[k] = true;
     } else if (b == ';') {
-      if (p.count == kMaxParams) {
+      if (p.count == MaxParams) {
         p.valid = false;
         return p;
       }
@@ -187,8 +134,8 @@ uint16_t ButtonBit(uint32_t b) {
 }
 
 // One mouse report: b is the xterm button byte without its offset.
-void MouseReport(DecoderState& s, std::vector<InputEvent>& events, uint32_t b, uint32_t x, uint32_t y,
-                 bool sgrRelease) {
+void MouseEvent(DecoderState& s, std::vector<InputEvent>& events, uint32_t b, uint32_t x, uint32_t y,
+                bool sgrRelease) {
   if (s.inPaste) return;
   if (b & 64) {
     // Wheel (64/65) and the extra buttons (128 and up) change no held button.
@@ -271,12 +218,39 @@ void CursorOrF3(DecoderState& s, std::vector<InputEvent>& events, const Params& 
   events.push_back(e);
 }
 
+// The keys that a final byte names after ESC [ (plain, or with xterm's 1;modifier) and after
+// ESC O. ESC [ R is not here: it is also a cursor report (see CursorOrF3).
+enum Introducer : uint8_t { AfterCsi = 1, AfterSs3 = 2, AfterEither = AfterCsi | AfterSs3 };
+struct FinalByteKey {
+  uint8_t final;
+  uint8_t scan;
+  uint8_t after;  // Introducer bits
+};
+constexpr FinalByteKey FinalByteKeys[] = {
+    {'A', ScanUp, AfterEither},   {'B', ScanDown, AfterEither},  {'C', ScanRight, AfterEither},
+    {'D', ScanLeft, AfterEither}, {'H', ScanHome, AfterEither},  {'F', ScanEnd, AfterEither},
+    {'K', ScanEnd, AfterCsi},     {'V', ScanPgUp, AfterCsi},     {'U', ScanPgDn, AfterCsi},
+    {'@', ScanInsert, AfterCsi},  {'Z', ScanShiftTab, AfterCsi}, {'P', ScanF1, AfterEither},
+    {'Q', ScanF2, AfterEither},   {'R', ScanF3, AfterSs3},       {'S', ScanF4, AfterEither},
+};
+
+// The extended key of a final byte, if it names one after this introducer. Focus reports
+// (ESC [ I, ESC [ O) and everything unknown name none.
+bool FinalKey(DecoderState& s, std::vector<InputEvent>& events, uint8_t final, Introducer after) {
+  for (const FinalByteKey& key : FinalByteKeys)
+    if (key.final == final && (key.after & after)) {
+      Extended(s, events, key.scan);
+      return true;
+    }
+  return false;
+}
+
 void DispatchCsi(DecoderState& s, std::vector<InputEvent>& events, uint8_t final) {
   Params p = ParseParams(s.buffer, s.length);
   if (!p.valid) return;
   if (p.prefix == '<') {
     if ((final == 'M' || final == 'm') && p.count == 3 && p.present[0] && p.present[1] && p.present[2])
-      MouseReport(s, events, p.value[0], p.value[1], p.value[2], final == 'm');
+      MouseEvent(s, events, p.value[0], p.value[1], p.value[2], final == 'm');
     return;
   }
   switch (final) {
@@ -285,46 +259,20 @@ void DispatchCsi(DecoderState& s, std::vector<InputEvent>& events, uint8_t final
     case 'M':
       // urxvt's decimal form: ESC[b;x;yM with b offset by 32.
       if (p.prefix == 0 && p.count == 3 && p.present[0] && p.present[1] && p.present[2] && p.value[0] >= 32)
-        MouseReport(s, events, p.value[0] - 32, p.value[1], p.value[2], false);
+        MouseEvent(s, events, p.value[0] - 32, p.value[1], p.value[2], false);
       return;
     default: break;
   }
-  if (!PlainOrModified(p)) return;
-  switch (final) {
-    case 'A': Extended(s, events, ScanUp); break;
-    case 'B': Extended(s, events, ScanDown); break;
-    case 'C': Extended(s, events, ScanRight); break;
-    case 'D': Extended(s, events, ScanLeft); break;
-    case 'H': Extended(s, events, ScanHome); break;
-    case 'F':
-    case 'K': Extended(s, events, ScanEnd); break;
-    case 'V': Extended(s, events, ScanPgUp); break;
-    case 'U': Extended(s, events, ScanPgDn); break;
-    case '@': Extended(s, events, ScanInsert); break;
-    case 'Z': Extended(s, events, ScanShiftTab); break;
-    case 'P': Extended(s, events, ScanF1); break;
-    case 'Q': Extended(s, events, ScanF2); break;
-    case 'S': Extended(s, events, ScanF4); break;
-    default: break;  // focus reports (I, O) and everything unknown
-  }
+  if (PlainOrModified(p)) FinalKey(s, events, final, AfterCsi);
 }
 
 void DispatchSs3(DecoderState& s, std::vector<InputEvent>& events, uint8_t final) {
   Params p = ParseParams(s.buffer, s.length);
   if (!p.valid || p.prefix != 0) return;
-  switch (final) {
-    case 'A': Extended(s, events, ScanUp); return;
-    case 'B': Extended(s, events, ScanDown); return;
-    case 'C': Extended(s, events, ScanRight); return;
-    case 'D': Extended(s, events, ScanLeft); return;
-    case 'H': Extended(s, events, ScanHome); return;
-    case 'F': Extended(s, events, ScanEnd); return;
-    case 'P': Extended(s, events, ScanF1); return;
-    case 'Q': Extended(s, events, ScanF2); return;
-    case 'R': Extended(s, events, ScanF3); return;
-    case 'S': Extended(s, events, ScanF4); return;
-    case 'M': SequenceKey(s, events, 13); return;  // keypad Enter in application mode
-    default: break;
+  if (FinalKey(s, events, final, AfterSs3)) return;
+  if (final == 'M') {
+    SequenceKey(s, events, 13);  // keypad Enter in application mode
+    return;
   }
   // The rest of the application keypad: ESC O j..y are * + , - . / 0..9.
   if (final >= 'j' && final <= 'y' && p.count == 0)
@@ -386,7 +334,7 @@ void Utf8Character(std::vector<InputEvent>& events, char32_t c) {
 }
 
 void Ground(DecoderState& s, std::vector<InputEvent>& events, uint8_t b, uint64_t nowMs) {
-  if (b == kEsc) {
+  if (b == Esc) {
     s.afterCr = false;
     Begin(s, Phase::Escape, nowMs);
     return;
@@ -397,6 +345,26 @@ void Ground(DecoderState& s, std::vector<InputEvent>& events, uint8_t b, uint64_
   }
   s.afterCr = false;
   Utf8Lead(s, b, nowMs);
+}
+
+// A byte of an ESC [ or ESC O sequence: a parameter byte is kept, a final byte ends it.
+void SequenceByte(DecoderState& s, std::vector<InputEvent>& events, uint8_t b, uint64_t nowMs) {
+  if (b >= 0x20 && b <= 0x3F) {
+    if (s.length == MaxSequence)
+      s.phase = Phase::Discard;
+    else
+      s.buffer[s.length++] = b;
+  } else if (b >= 0x40 && b <= 0x7E) {
+    if (s.phase == Phase::Csi)
+      DispatchCsi(s, events, b);
+    else
+      DispatchSs3(s, events, b);
+    ToGround(s);
+  } else {
+    // A control or non-ASCII byte cannot be part of the sequence: drop it, read the byte afresh.
+    ToGround(s);
+    Ground(s, events, b, nowMs);
+  }
 }
 
 void Step(DecoderState& s, std::vector<InputEvent>& events, uint8_t b, uint64_t nowMs) {
@@ -420,35 +388,12 @@ void Step(DecoderState& s, std::vector<InputEvent>& events, uint8_t b, uint64_t 
         s.phase = Phase::X10Mouse;
       } else if (s.length == 0 && b == '[') {
         s.phase = Phase::LinuxFKey;
-      } else if (b >= 0x20 && b <= 0x3F) {
-        if (s.length == kMaxSequence)
-          s.phase = Phase::Discard;
-        else
-          s.buffer[s.length++] = b;
-      } else if (b >= 0x40 && b <= 0x7E) {
-        DispatchCsi(s, events, b);
-        ToGround(s);
       } else {
-        // A control or non-ASCII byte cannot be part of the sequence: drop it, read the byte afresh.
-        ToGround(s);
-        Ground(s, events, b, nowMs);
+        SequenceByte(s, events, b, nowMs);
       }
       return;
 
-    case Phase::Ss3:
-      if (b >= 0x20 && b <= 0x3F) {
-        if (s.length == kMaxSequence)
-          s.phase = Phase::Discard;
-        else
-          s.buffer[s.length++] = b;
-      } else if (b >= 0x40 && b <= 0x7E) {
-        DispatchSs3(s, events, b);
-        ToGround(s);
-      } else {
-        ToGround(s);
-        Ground(s, events, b, nowMs);
-      }
-      return;
+    case Phase::Ss3: SequenceByte(s, events, b, nowMs); return;
 
     case Phase::LinuxFKey:
       if (b >= 'A' && b <= 'E') {
@@ -468,7 +413,7 @@ void Step(DecoderState& s, std::vector<InputEvent>& events, uint8_t b, uint64_t 
       if (s.length == 3) {
         if (s.buffer[0] >= 32) {
           auto coordinate = [](uint8_t v) { return v > 32 ? static_cast<uint32_t>(v - 32) : 0u; };
-          MouseReport(s, events, s.buffer[0] - 32u, coordinate(s.buffer[1]), coordinate(s.buffer[2]), false);
+          MouseEvent(s, events, s.buffer[0] - 32u, coordinate(s.buffer[1]), coordinate(s.buffer[2]), false);
         }
         ToGround(s);
       }
@@ -501,43 +446,26 @@ void Step(DecoderState& s, std::vector<InputEvent>& events, uint8_t b, uint64_t 
 void Expire(DecoderState& s, uint64_t nowMs, std::vector<InputEvent>& events) {
   if (s.inPaste && nowMs >= s.lastInputMs && nowMs - s.lastInputMs >= s.options.sequenceTimeoutMs)
     s.inPaste = false;
-  if (s.phase == Phase::Ground || nowMs < Deadline(s)) return;
+  if (s.phase == Phase::Ground || nowMs < PhaseDeadline(s)) return;
   if (s.phase == Phase::Escape) SequenceKey(s, events, 27);
   ToGround(s);
 }
 
 }  // namespace
 
-DecoderState* NewDecoder(const DecoderOptions& options) {
-  auto* s = new DecoderState;
-  s->options = options;
-  return s;
-}
-
-void FreeDecoder(DecoderState* state) { delete state; }
-
-void SetDecoderOptions(DecoderState* state, const DecoderOptions& options) {
-  state->options = options;
-  if (state->phase == Phase::Utf8) ToGround(*state);
-}
-
-void ExpectCursorReport(DecoderState* state, bool expect) { state->expectCursorReport = expect; }
-
-void FeedInput(DecoderState* state, const uint8_t* bytes, std::size_t count, uint64_t nowMs,
-               std::vector<InputEvent>& events) {
+void InputDecoder::Feed(const uint8_t* bytes, std::size_t count, uint64_t nowMs,
+                        std::vector<InputEvent>& events) {
   if (count == 0) return;
-  Expire(*state, nowMs, events);
-  for (std::size_t i = 0; i < count; ++i) Step(*state, events, bytes[i], nowMs);
-  state->lastInputMs = nowMs;
+  Expire(state_, nowMs, events);
+  for (std::size_t i = 0; i < count; ++i) Step(state_, events, bytes[i], nowMs);
+  state_.lastInputMs = nowMs;
 }
 
-void FeedTime(DecoderState* state, uint64_t nowMs, std::vector<InputEvent>& events) {
-  Expire(*state, nowMs, events);
-}
+void InputDecoder::Tick(uint64_t nowMs, std::vector<InputEvent>& events) { Expire(state_, nowMs, events); }
 
-uint64_t InputDeadline(const DecoderState* state) {
-  if (state->phase == Phase::Ground) return 0;
-  return std::max<uint64_t>(Deadline(*state), 1);
+uint64_t InputDecoder::Deadline() const {
+  if (state_.phase == Phase::Ground) return 0;
+  return std::max<uint64_t>(PhaseDeadline(state_), 1);
 }
 
 }  // namespace term

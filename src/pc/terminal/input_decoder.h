@@ -1,5 +1,23 @@
 // Turns the bytes that a terminal sends into PC key codes and mouse reports. Pure: no I/O,
 // time comes in as an argument, so it is tested byte by byte on a virtual clock.
+//
+// Choices that a caller may want to know:
+// - CR, LF and CR LF are all one Enter (13): LF (or NUL, which telnet sends after a bare CR)
+//   right after a CR (within the sequence timeout, so a line end split over two reads still
+//   counts once) is the second half of that line end.
+// - The sequence timeout runs from the ESC [ or ESC O, not from the last byte; a sequence that
+//   has not ended by then is dropped whole, and what follows is read afresh.
+// - NUL alone is Ctrl+@, which a PC delivers as the extended key 0, 03h.
+// - ESC followed by a byte that starts no sequence (xterm's Alt+key) is Esc, then that key.
+// - A UTF-8 character whose code page 437 byte is a control code (☺ ◘ ○ ◙ ← ⌂ ...) is dropped,
+//   so that typing or pasting a glyph never acts as Backspace, Enter or Esc.
+// - Inside a bracketed paste only text gets through: Esc, key sequences and mouse reports in
+//   the pasted text are dropped. A paste whose end marker never comes ends after a second of
+//   silence, so a lost marker cannot swallow Esc for good.
+// - Mouse coordinates out of range are clamped to the 80 x 25 screen (so no press or release is
+//   lost); reports with missing or extra fields are dropped. A motion report with no button
+//   says no button is held, which heals a release that got lost. The UTF-8 coordinate form
+//   (mode 1005) is not read: it cannot be told from X10 with raw high bytes, and SGR is asked for.
 #pragma once
 
 #include <cstddef>
@@ -17,33 +35,67 @@ struct InputEvent {
   uint16_t column = 0, row = 0, buttons = 0;
 };
 
-struct DecoderState;  // defined in input_decoder.cpp
-
 struct DecoderOptions {
   bool utf8 = true;                   // false: bytes are code page 437 and pass unchanged
   unsigned escapeDelayMs = 25;        // a lone Esc is delivered after this long
   unsigned sequenceTimeoutMs = 1000;  // an ESC [ / ESC O sequence may take this long
 };
 
-DecoderState* NewDecoder(const DecoderOptions& options);
-void FreeDecoder(DecoderState* state);
-// Changes the options (say, once the terminal turned out to speak code page 437); a half-read
-// UTF-8 character is dropped, anything else in progress is kept.
-void SetDecoderOptions(DecoderState* state, const DecoderOptions& options);
+// Long enough for any report the decoder knows (ESC[<66;65535;65535M is 18); anything longer
+// is junk.
+inline constexpr std::size_t MaxSequence = 32;
 
-// ESC[1;5R is both a cursor report (row 1, column 5) and Ctrl+F3. While a probe is out, every
-// ESC[row;colR is read as a report; otherwise ESC[1;<2..16>R is F3. Call this with true just
-// before writing each ESC[6n (the UTF-8 probe's answers, ESC[1;2R and ESC[1;3R, are exactly
-// such reports), and with false when giving up on an answer; a report clears it by itself.
-// Other ESC[row;colR forms are reports whether expected or not, and never keys.
-void ExpectCursorReport(DecoderState* state, bool expect);
+// What the decoder has read so far; its own business (input_decoder.cpp).
+struct DecoderState {
+  enum class Phase : uint8_t {
+    Ground,
+    Escape,     // ESC seen, waiting to know whether a sequence follows
+    Csi,        // ESC [ and the parameter bytes so far
+    Ss3,        // ESC O and the parameter bytes so far
+    LinuxFKey,  // ESC [ [ (Linux console F1-F5)
+    X10Mouse,   // ESC [ M and up to three raw bytes
+    Discard,    // an over-long CSI: swallowed up to its final byte
+    Utf8,       // a UTF-8 lead byte and some continuation bytes
+  };
+  DecoderOptions options;
+  Phase phase = Phase::Ground;
+  uint64_t phaseStartMs = 0;  // when the ESC, the introducer or the UTF-8 lead byte came
+  uint8_t buffer[MaxSequence] = {};
+  std::size_t length = 0;
 
-// Feeds bytes that arrived at nowMs; appends the events they complete.
-void FeedInput(DecoderState* state, const uint8_t* bytes, std::size_t count, uint64_t nowMs,
-               std::vector<InputEvent>& events);
-// Time has passed without input: delivers a pending lone Esc or drops a stale sequence.
-void FeedTime(DecoderState* state, uint64_t nowMs, std::vector<InputEvent>& events);
-// The clock time by which FeedTime must be called, or 0 when nothing is pending.
-uint64_t InputDeadline(const DecoderState* state);
+  // The UTF-8 character being read.
+  char32_t utf8Value = 0;
+  uint8_t utf8Missing = 0;
+  uint8_t utf8Low = 0x80, utf8High = 0xBF;  // the range of the next continuation byte
+
+  bool afterCr = false;  // the last byte was a CR, at crMs: an LF or NUL now ends the same line
+  uint64_t crMs = 0;
+  bool inPaste = false;
+  uint64_t lastInputMs = 0;
+  bool expectCursorReport = false;
+  uint16_t buttons = 0;  // the mouse buttons held, as the reports so far tell
+};
+
+class InputDecoder {
+ public:
+  explicit InputDecoder(const DecoderOptions& options = {}) { state_.options = options; }
+
+  // Feeds bytes that arrived at nowMs; appends the events they complete.
+  void Feed(const uint8_t* bytes, std::size_t count, uint64_t nowMs, std::vector<InputEvent>& events);
+  // Time has passed without input: delivers a pending lone Esc or drops a stale sequence.
+  void Tick(uint64_t nowMs, std::vector<InputEvent>& events);
+  // The clock time by which Tick must be called, or 0 when nothing is pending.
+  uint64_t Deadline() const;
+
+  // ESC[1;5R is both a cursor report (row 1, column 5) and Ctrl+F3. While a probe is out, every
+  // ESC[row;colR is read as a report; otherwise ESC[1;<2..16>R is F3. Call this with true just
+  // before writing each ESC[6n (the UTF-8 probe's answers, ESC[1;2R and ESC[1;3R, are exactly
+  // such reports), and with false when giving up on an answer; a report clears it by itself.
+  // Other ESC[row;colR forms are reports whether expected or not, and never keys.
+  void ExpectCursorReport(bool expect) { state_.expectCursorReport = expect; }
+
+ private:
+  DecoderState state_;
+};
 
 }  // namespace term

@@ -49,12 +49,12 @@ void DrainInput() {
 void UpdateEmergencySequence() { SetEmergencySequence(GiveBackSequence()); }
 
 void GiveBack(bool drain) {
-  if (!terminal.given) return;
+  if (!terminal.taken) return;
   bool written = WriteAll(GiveBackSequence());
   terminal.alternateScreen = false;
   if (drain && written) DrainInput();
   RestoreModes();
-  terminal.given = false;
+  terminal.taken = false;
   UpdateEmergencySequence();
 }
 
@@ -109,7 +109,7 @@ void HandleSignals() {
       case SIGCONT:
         // Taken again, whatever the shell did with the terminal meanwhile.
         SetRawMode();
-        terminal.given = true;
+        terminal.taken = true;
         TakeSize();
         EnterScreen();
         Present();

@@ -4,13 +4,14 @@
 
 #include <chrono>
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <vector>
 
+#include "pc/bios.h"
+#include "pc/keyboard_buffer.h"
+#include "pc/mouse_driver.h"
 #include "pc/pc.h"
 #include "pc/terminal/input_decoder.h"
-#include "pc/terminal/mouse_driver.h"
 #include "pc/terminal/renderer.h"
 #include "pc/video_ram.h"
 
@@ -32,28 +33,38 @@ struct LastFrame {
   uint8_t page[pc::PageBytes];
 };
 
+// Everything the terminal PC knows, in one place.
 struct Terminal {
-  RenderMode mode;
+  // The terminal itself.
+  RenderMode mode;              // what it understands: charset, colours, shapes, erasing
+  int columns = 80, rows = 25;  // its size now
+  bool taken = false;           // it is in raw mode, ours: giving it back has something to undo
+  bool ending = false;          // the program is on its way out: a failed write no longer hangs up
+
+  // Which screen is up.
   bool alternateScreen = false;  // the program's screen is up on a UTF-8 terminal
   bool userScreen = false;       // the user's screen is back (closing)
-  bool given = false;            // the terminal is in raw mode, ours
-  bool ending = false;
-  int columns = 80, rows = 25;
-  bool noticeShown = false;
-  TerminalState shown;
-  LastFrame last;
-  std::string pending;  // bytes that go out with the next frame
-  DecoderState* decoder = nullptr;
-  std::deque<uint8_t> keys;
-  bool secondCodeNext = false, dropSecondCode = false;  // an extended key's pair, kept or dropped whole
-  MouseDriver mouse;
-  int pointerColumn = -1, pointerRow = -1;
-  uint16_t equipment = 0x0020;
-  uint8_t cursorStart = 6, cursorEnd = 7, cursorColumn = 0, cursorRow = 0;
-  uint8_t startColumn = 0, startRow = 0;  // cursor at start, 0-based, within 80 x 25
-  int realStartColumn = 0, realStartRow = 0;
-  bool toneOn = false;
+  bool noticeShown = false;      // the too-small notice stands in for the program's screen
+  // The user's cursor at start, as the terminal reported it (0-based, maybe beyond 80 x 25),
+  // and as the BIOS cursor starts there, within 80 x 25.
+  int userCursorColumn = 0, userCursorRow = 0;
+  uint8_t startColumn = 0, startRow = 0;
+
+  // Output.
+  TerminalState shown;                      // what the terminal shows, as far as we know
+  LastFrame last;                           // what the last frame was made of
+  std::string pending;                      // bytes that go out with the next frame
+  int pointerColumn = -1, pointerRow = -1;  // the cell where the last frame drew the pointer
+  bool toneOn = false;                      // a tone sounds: its bell has rung
+
+  // Input.
+  InputDecoder decoder;
   int lateReports = 0;  // probe answers that may still come in over a slow line
+
+  // The emulated devices, fed from the terminal and drawn from.
+  pc::BiosState bios;
+  pc::KeyboardBuffer keyboard;
+  pc::MouseDriver mouse;
 };
 
 extern Terminal terminal;
@@ -64,9 +75,6 @@ inline uint64_t NowMs() {
                                    .count());
 }
 inline bool Utf8() { return terminal.mode.charset == Charset::Utf8; }
-inline uint16_t ActiveSegment() {
-  return (terminal.equipment & 0x30) == 0x30 ? pc::MonochromeSegment : pc::ColourSegment;
-}
 
 // Frames (frames.cpp).
 void ForgetShown();  // nothing is known of what the terminal shows: the next frame draws all

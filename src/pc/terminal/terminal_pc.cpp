@@ -36,7 +36,7 @@ void PowerOn() {
     std::fputs("kslapp: standard input is not a terminal; start kslapp in a terminal.\n", stderr);
     std::exit(2);
   }
-  terminal.given = true;
+  terminal.taken = true;
   UpdateEmergencySequence();
 
   TakeSize();
@@ -53,20 +53,18 @@ void PowerOn() {
   terminal.mode.cursorShapes = term::TakesCursorShapes(utf8);
   term::ChooseErasing(terminal.mode, out);
   terminal.mouse.installed = utf8;
-  terminal.equipment = terminal.mode.colours == Colours::Monochrome ? 0x0030 : 0x0020;
-  if (terminal.mode.colours == Colours::Monochrome) {
-    terminal.cursorStart = 0x0B;
-    terminal.cursorEnd = 0x0C;
-  }
+  terminal.bios = pc::PowerOnBios(terminal.mode.colours == Colours::Monochrome ? pc::MonochromeEquipment
+                                                                               : pc::ColourEquipment);
 
   if (probe.startRow > 0) {
-    terminal.realStartColumn = probe.startColumn - 1;
-    terminal.realStartRow = probe.startRow - 1;
+    terminal.userCursorColumn = probe.startColumn - 1;
+    terminal.userCursorRow = probe.startRow - 1;
   }
-  terminal.startColumn = static_cast<uint8_t>(terminal.realStartColumn < 80 ? terminal.realStartColumn : 79);
-  terminal.startRow = static_cast<uint8_t>(terminal.realStartRow < 25 ? terminal.realStartRow : 24);
-  terminal.cursorColumn = terminal.startColumn;
-  terminal.cursorRow = terminal.startRow;
+  terminal.startColumn =
+      static_cast<uint8_t>(terminal.userCursorColumn < 80 ? terminal.userCursorColumn : 79);
+  terminal.startRow = static_cast<uint8_t>(terminal.userCursorRow < 25 ? terminal.userCursorRow : 24);
+  terminal.bios.cursorColumn = terminal.startColumn;
+  terminal.bios.cursorRow = terminal.startRow;
 
   // The user's screen, as the program finds it: blanks of attribute 07h, in the one cell that
   // the program itself never writes (see UserCellChar).
@@ -82,10 +80,10 @@ void PowerOn() {
   term::DecoderOptions options;
   options.utf8 = utf8;
   options.escapeDelayMs = term::EscapeDelay();
-  terminal.decoder = term::NewDecoder(options);
+  terminal.decoder = term::InputDecoder(options);
   // Answers that come after the probe's time are answers still, not function keys.
   terminal.lateReports = probe.unanswered;
-  if (terminal.lateReports > 0) term::ExpectCursorReport(terminal.decoder, true);
+  if (terminal.lateReports > 0) terminal.decoder.ExpectCursorReport(true);
   std::vector<term::InputEvent> events;
   if (!probe.otherInput.empty())
     Feed(reinterpret_cast<const uint8_t*>(probe.otherInput.data()), probe.otherInput.size(), events);
@@ -94,37 +92,35 @@ void PowerOn() {
   EnterScreen();
 }
 
-uint16_t BiosEquipment() { return terminal.equipment; }
+uint16_t BiosEquipment() { return terminal.bios.equipment; }
 
 void BiosSetCursorShape(uint8_t start, uint8_t end) {
-  terminal.cursorStart = start;
-  terminal.cursorEnd = end;
+  terminal.bios.cursorStart = start;
+  terminal.bios.cursorEnd = end;
 }
 void BiosSetCursorPosition(uint8_t column, uint8_t row) {
-  terminal.cursorColumn = column;
-  terminal.cursorRow = row;
+  terminal.bios.cursorColumn = column;
+  terminal.bios.cursorRow = row;
 }
 void BiosGetCursorPosition(uint8_t& column, uint8_t& row) {
-  column = terminal.cursorColumn;
-  row = terminal.cursorRow;
+  column = terminal.bios.cursorColumn;
+  row = terminal.bios.cursorRow;
 }
 
 bool KeyWaiting() {
   Present();
   // A short wait keeps a polling loop from spinning a whole core.
-  if (terminal.keys.empty()) Pump(IdlePollMs);
-  return !terminal.keys.empty();
+  if (!KeyBuffered(terminal.keyboard)) Pump(IdlePollMs);
+  return KeyBuffered(terminal.keyboard);
 }
 
 uint8_t ReadKeyCode() {
   Present();
-  while (terminal.keys.empty()) Pump(1000);
-  uint8_t code = terminal.keys.front();
-  terminal.keys.pop_front();
-  return code;
+  while (!KeyBuffered(terminal.keyboard)) Pump(1000);
+  return TakeKey(terminal.keyboard);
 }
 
-void MouseInterrupt(MouseRegisters& registers) { term::MouseCall(terminal.mouse, registers); }
+void MouseInterrupt(MouseRegisters& registers) { CallMouseDriver(terminal.mouse, registers); }
 
 void SpeakerOn(uint16_t) {
   // No speaker on a terminal: the bell, once per tone.
@@ -155,7 +151,7 @@ void Halt(int exitCode) {
   terminal.ending = true;
   // The pointer goes with the program; the screen it leaves shows no trace of it.
   terminal.mouse.visible = false;
-  if (terminal.given) Present(!terminal.userScreen);
+  if (terminal.taken) Present(!terminal.userScreen);
   GiveBack(true);
   std::exit(exitCode);
 }

@@ -8,6 +8,9 @@
 #include <map>
 #include <stdexcept>
 
+#include "pc/bios.h"
+#include "pc/keyboard_buffer.h"
+#include "pc/mouse_driver.h"
 #include "pc/video_ram.h"
 
 namespace vpc {
@@ -19,13 +22,14 @@ struct ScriptItem {
   uint16_t x, y, buttons;
 };
 
+// The devices that the program drives, and what a test sets or observes around them.
 struct Machine {
-  uint16_t equipment = 0x0020;
+  pc::BiosState bios;
+  pc::KeyboardBuffer keyboard;
+  pc::MouseDriver mouse{.installed = true};
   pc::Date date{2005, 5, 5, 4};
-  uint8_t cursorStart = 6, cursorEnd = 7, cursorColumn = 0, cursorRow = 0;
-  std::deque<ScriptItem> script;
+  std::deque<ScriptItem> script;  // what is still to come from the keyboard and the mouse
   int idlePollLimit = 100, idlePolls = 0;
-  MouseState mouse{true, false, 320, 100, 0};
   uint64_t now = 0;
   std::function<void(uint16_t)> onSleep;
   std::function<void()> onKeyRead;
@@ -51,16 +55,22 @@ std::string Hex(unsigned value) {
 void ApplyMouseEvents() {
   while (!machine.script.empty() && machine.script.front().isMouse) {
     const ScriptItem& item = machine.script.front();
-    machine.mouse.x = item.x;
-    machine.mouse.y = item.y;
-    machine.mouse.buttons = item.buttons;
+    pc::ReportMouse(machine.mouse, item.x, item.y, item.buttons);
     machine.script.pop_front();
   }
 }
 
-uint16_t ActiveSegment() {
-  return (machine.equipment & 0x30) == 0x30 ? pc::MonochromeSegment : pc::ColourSegment;
+// The script types its next key once the keyboard buffer is empty, so that each mouse state
+// takes effect between the keys it stands between.
+void TypeFromScript() {
+  if (pc::KeyBuffered(machine.keyboard)) return;
+  ApplyMouseEvents();
+  if (machine.script.empty()) return;
+  pc::TypeKey(machine.keyboard, machine.script.front().code);
+  machine.script.pop_front();
 }
+
+const uint8_t* VisiblePage() { return pc::VisiblePage(pc::ActiveSegment(machine.bios)); }
 
 }  // namespace
 
@@ -70,7 +80,7 @@ void Reset() {
   pc::ClearVideoRam(0x07);
 }
 
-void SetEquipment(uint16_t word) { machine.equipment = word; }
+void SetEquipment(uint16_t word) { machine.bios.equipment = word; }
 void SetDate(pc::Date date) { machine.date = date; }
 void SetFreeMemory(std::size_t bytes) { machine.freeMemory = bytes; }
 std::size_t AllocatedBytes() { return machine.allocated; }
@@ -88,13 +98,16 @@ void PushMouse(uint16_t x, uint16_t y, uint16_t buttons) {
 }
 void SetIdlePolls(int polls) { machine.idlePollLimit = polls; }
 std::size_t KeysLeft() {
-  std::size_t n = 0;
+  std::size_t n = machine.keyboard.codes.size();
   for (const ScriptItem& item : machine.script) n += item.isMouse ? 0 : 1;
   return n;
 }
 
 void SetMouseInstalled(bool installed) { machine.mouse.installed = installed; }
-MouseState Mouse() { return machine.mouse; }
+MouseState Mouse() {
+  const pc::MouseDriver& m = machine.mouse;
+  return MouseState{m.installed, m.visible, m.x, m.y, m.held};
+}
 
 uint64_t NowMs() { return machine.now; }
 void OnSleep(std::function<void(uint16_t)> hook) { machine.onSleep = std::move(hook); }
@@ -102,18 +115,14 @@ void OnKeyRead(std::function<void()> hook) { machine.onKeyRead = std::move(hook)
 const std::vector<Tone>& Tones() { return machine.tones; }
 int Bells() { return machine.bells; }
 
-uint8_t CursorStart() { return machine.cursorStart; }
-uint8_t CursorEnd() { return machine.cursorEnd; }
-bool CursorVisible() { return (machine.cursorStart & 0x60) == 0 && machine.cursorStart < 14; }
-uint8_t CursorColumn() { return machine.cursorColumn + 1; }
-uint8_t CursorRow() { return machine.cursorRow + 1; }
+uint8_t CursorStart() { return machine.bios.cursorStart; }
+uint8_t CursorEnd() { return machine.bios.cursorEnd; }
+bool CursorVisible() { return pc::CursorShown(machine.bios); }
+uint8_t CursorColumn() { return machine.bios.cursorColumn + 1; }
+uint8_t CursorRow() { return machine.bios.cursorRow + 1; }
 
-uint8_t CharAt(int column, int row) {
-  return pc::VisiblePage(ActiveSegment())[(row - 1) * 160 + (column - 1) * 2];
-}
-uint8_t AttrAt(int column, int row) {
-  return pc::VisiblePage(ActiveSegment())[(row - 1) * 160 + (column - 1) * 2 + 1];
-}
+uint8_t CharAt(int column, int row) { return VisiblePage()[(row - 1) * 160 + (column - 1) * 2]; }
+uint8_t AttrAt(int column, int row) { return VisiblePage()[(row - 1) * 160 + (column - 1) * 2 + 1]; }
 std::string RowText(int row, int fromColumn, int toColumn) {
   std::string text;
   for (int column = fromColumn; column <= toColumn; ++column) text += static_cast<char>(CharAt(column, row));
@@ -126,7 +135,7 @@ uint8_t Peek(uint16_t segment, uint16_t offset) {
   return value;
 }
 std::vector<uint8_t> Page() {
-  const uint8_t* page = pc::VisiblePage(ActiveSegment());
+  const uint8_t* page = VisiblePage();
   return std::vector<uint8_t>(page, page + pc::PageBytes);
 }
 
@@ -138,25 +147,25 @@ namespace pc {
 
 using vpc::machine;
 
-uint16_t BiosEquipment() { return machine.equipment; }
+uint16_t BiosEquipment() { return machine.bios.equipment; }
 
 void BiosSetCursorShape(uint8_t start, uint8_t end) {
-  machine.cursorStart = start;
-  machine.cursorEnd = end;
+  machine.bios.cursorStart = start;
+  machine.bios.cursorEnd = end;
   vpc::Note("shape " + vpc::Hex(start) + " " + vpc::Hex(end));
 }
 void BiosSetCursorPosition(uint8_t column, uint8_t row) {
-  machine.cursorColumn = column;
-  machine.cursorRow = row;
+  machine.bios.cursorColumn = column;
+  machine.bios.cursorRow = row;
 }
 void BiosGetCursorPosition(uint8_t& column, uint8_t& row) {
-  column = machine.cursorColumn;
-  row = machine.cursorRow;
+  column = machine.bios.cursorColumn;
+  row = machine.bios.cursorRow;
 }
 
 bool KeyWaiting() {
-  vpc::ApplyMouseEvents();
-  if (!machine.script.empty()) {
+  vpc::TypeFromScript();
+  if (KeyBuffered(machine.keyboard)) {
     machine.idlePolls = 0;
     return true;
   }
@@ -166,45 +175,28 @@ bool KeyWaiting() {
 
 uint8_t ReadKeyCode() {
   if (machine.onKeyRead) machine.onKeyRead();
-  vpc::ApplyMouseEvents();
-  if (machine.script.empty()) throw vpc::ScriptEnded{};
-  uint8_t code = machine.script.front().code;
-  machine.script.pop_front();
+  vpc::TypeFromScript();
+  if (!KeyBuffered(machine.keyboard)) throw vpc::ScriptEnded{};
+  uint8_t code = TakeKey(machine.keyboard);
+  // The mouse states right after the key take effect with it.
   vpc::ApplyMouseEvents();
   return code;
 }
 
 void MouseInterrupt(MouseRegisters& r) {
-  vpc::MouseState& m = machine.mouse;
-  if (!m.installed) return;
-  switch (r.ax) {
-    case 0:
-      r.ax = 0xFFFF;
-      r.bx = 2;
-      m.visible = false;
-      m.x = 320;
-      m.y = 100;
-      vpc::Note("mouse reset");
-      break;
-    case 1:
-      m.visible = true;
-      vpc::Note("mouse show");
-      break;
-    case 2:
-      m.visible = false;
-      vpc::Note("mouse hide");
-      break;
-    case 3:
-      r.bx = m.buttons;
-      r.cx = m.x;
-      r.dx = m.y;
-      break;
-    case 4:
-      m.x = r.cx > 639 ? 639 : r.cx;
-      m.y = r.dx > 199 ? 199 : r.dx;
-      vpc::Note("mouse setpos " + std::to_string(r.cx) + " " + std::to_string(r.dx));
-      break;
+  // The log names the calls that reach a driver.
+  if (machine.mouse.installed) {
+    switch (r.ax) {
+      case MouseResetDriver: vpc::Note("mouse reset"); break;
+      case MouseShowPointer: vpc::Note("mouse show"); break;
+      case MouseHidePointer: vpc::Note("mouse hide"); break;
+      case MouseSetPosition:
+        vpc::Note("mouse setpos " + std::to_string(r.cx) + " " + std::to_string(r.dx));
+        break;
+      default: break;
+    }
   }
+  CallMouseDriver(machine.mouse, r);
 }
 
 void SpeakerOn(uint16_t hertz) {

@@ -48,7 +48,7 @@ void OnKeyRead(std::function<void()> hook);
 void SetMouseInstalled(bool installed);
 struct MouseState {
   bool installed, visible;
-  uint16_t x, y, buttons;
+  uint16_t x, y, buttons;  // buttons: those held in the last state the script set
 };
 MouseState Mouse();
 

@@ -34,29 +34,30 @@ std::string Describe(const std::vector<term::InputEvent>& events) {
   return out;
 }
 
-// One decoder on a virtual clock; every call returns what it produced.
+// One decoder on a virtual clock; every call returns what it produced, described.
 class Decoder {
  public:
-  explicit Decoder(term::DecoderOptions options = {}) : state_(term::NewDecoder(options)) {}
-  ~Decoder() { term::FreeDecoder(state_); }
-  Decoder(const Decoder&) = delete;
-  Decoder& operator=(const Decoder&) = delete;
+  explicit Decoder(term::DecoderOptions options = {}) : decoder_(options) {}
 
   std::string Feed(const std::string& bytes, uint64_t nowMs) {
     std::vector<term::InputEvent> events;
-    term::FeedInput(state_, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), nowMs, events);
+    FeedEvents(bytes, nowMs, events);
     return Describe(events);
   }
   std::string Time(uint64_t nowMs) {
     std::vector<term::InputEvent> events;
-    term::FeedTime(state_, nowMs, events);
+    TickEvents(nowMs, events);
     return Describe(events);
   }
-  uint64_t Deadline() const { return term::InputDeadline(state_); }
-  term::DecoderState* State() { return state_; }
+  void FeedEvents(const std::string& bytes, uint64_t nowMs, std::vector<term::InputEvent>& events) {
+    decoder_.Feed(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), nowMs, events);
+  }
+  void TickEvents(uint64_t nowMs, std::vector<term::InputEvent>& events) { decoder_.Tick(nowMs, events); }
+  uint64_t Deadline() const { return decoder_.Deadline(); }
+  void ExpectCursorReport(bool expect) { decoder_.ExpectCursorReport(expect); }
 
  private:
-  term::DecoderState* state_;
+  term::InputDecoder decoder_;
 };
 
 std::string Join(const std::string& a, const std::string& b) {
@@ -426,18 +427,18 @@ TEST(LineEnds, LfLongAfterCrIsAnotherEnter) {
 
 TEST(CursorReports, ExpectedReportWinsOverModifiedF3) {
   Decoder d;
-  term::ExpectCursorReport(d.State(), true);
+  d.ExpectCursorReport(true);
   EXPECT_EQ(d.Feed("\x1b[1;5R", 0), "r1,5");
   // The flag went with the answer.
   EXPECT_EQ(d.Feed("\x1b[1;5R", 10), "00 3D");
-  term::ExpectCursorReport(d.State(), true);
-  term::ExpectCursorReport(d.State(), false);
+  d.ExpectCursorReport(true);
+  d.ExpectCursorReport(false);
   EXPECT_EQ(d.Feed("\x1b[1;2R", 20), "00 3D");
 }
 
 TEST(CursorReports, ReportAmongKeysIsNeverAKey) {
   Decoder d;
-  term::ExpectCursorReport(d.State(), true);
+  d.ExpectCursorReport(true);
   EXPECT_EQ(d.Feed("a\x1b[25;80Rb", 0), "61 r25,80 62");
 }
 
@@ -453,15 +454,6 @@ TEST(Mouse, HeldButtonsLastAcrossReads) {
   EXPECT_EQ(d.Feed("\x1b[<2;11;4M", 200), "m11,4,3");
   EXPECT_EQ(d.Feed("\x1b[<0;11;4m", 300), "m11,4,2");
   EXPECT_EQ(d.Feed("\x1b[M\x23\x2b\x24", 400), "m11,4,0");
-}
-
-TEST(Options, SwitchingToCp437AfterTheProbe) {
-  Decoder d;
-  d.Feed("\xc3", 0);
-  term::DecoderOptions options;
-  options.utf8 = false;
-  term::SetDecoderOptions(d.State(), options);
-  EXPECT_EQ(d.Feed("\xa9\x82", 10), "A9 82");
 }
 
 TEST(Paste, LostEndMarkerEndsAfterSilence) {
@@ -509,9 +501,9 @@ TEST(Garbage, RandomBytesNeverWedgeTheDecoder) {
     for (int chunk = 0; chunk < 20000; ++chunk) {
       std::string bytes = Garbage(random, 1 + random() % 64);
       std::vector<term::InputEvent> events;
-      term::FeedInput(d.State(), reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), now, events);
+      d.FeedEvents(bytes, now, events);
       now += random() % 40;
-      term::FeedTime(d.State(), now, events);
+      d.TickEvents(now, events);
       CheckEvents(events);
       ASSERT_LE(events.size(), 3 * bytes.size() + 1);
       uint64_t deadline = d.Deadline();
