@@ -7,8 +7,7 @@
 #include "forms/field_editing.h"
 
 BoundedString<255> EditLine(uint8_t X, uint8_t Y, std::string_view Init, uint8_t MaxLen, bool UpCaseAll) {
-  FieldText text = Init;
-  ShowFieldText(X, Y, text, MaxLen);
+  FieldText text = ShowStartingText(X, Y, Init, MaxLen);
   bool done = false;
   while (!done) {
     uint8_t k = ReadFieldKey(UpCaseAll || text.Empty());

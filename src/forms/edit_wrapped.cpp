@@ -44,9 +44,8 @@ bool WrapLine(FieldText& text, uint8_t x, uint8_t y, uint8_t maxLen, uint8_t k) 
 
 BoundedString<255> EditWrapped(uint8_t X, uint8_t Y, uint8_t FirstField, std::string_view Init,
                                uint8_t MaxLen) {
-  FieldText text = Init;
   CarryOver.Clear();
-  ShowFieldText(X, Y, text, MaxLen);
+  FieldText text = ShowStartingText(X, Y, Init, MaxLen);
   bool done = false;
   while (!done) {
     uint8_t k = ReadFieldKey(false);

@@ -6,9 +6,12 @@
 #include "forms/application_record.h"
 #include "forms/field_colour.h"
 
-void ShowFieldText(uint8_t x, uint8_t y, const FieldText& text, uint8_t maxLen) {
+FieldText ShowStartingText(uint8_t x, uint8_t y, std::string_view init, uint8_t maxLen) {
+  // A slot can hold a longer answer left by another form whose field for it is longer. Cut
+  // here, it is never drawn over the form beyond the field, Backspace takes it from its
+  // visible end, and what the user sees is what is saved.
+  FieldText text = init.substr(0, maxLen);
   MoveCursor(x, y);
-  // All of it, also beyond the field: a slot can hold a longer text left by another form.
   for (char c : text.View()) {
     SetTextColour(FieldColour(c));
     WriteChar(c);
@@ -17,6 +20,7 @@ void ShowFieldText(uint8_t x, uint8_t y, const FieldText& text, uint8_t maxLen) 
     HideCursor();
   else
     ShowCursor();
+  return text;
 }
 
 // int, so that a field ending near column 255 cannot overflow the sum.

@@ -14,9 +14,10 @@ inline constexpr uint8_t KeyBackspace = 8;
 inline constexpr uint8_t KeyEnter = 13;
 inline constexpr uint8_t KeyEsc = 27;
 
-// Writes every character of text from column x of row y, each in its FieldColour, and
-// shows the cursor unless the text fills the field exactly.
-void ShowFieldText(uint8_t x, uint8_t y, const FieldText& text, uint8_t maxLen);
+// The text an edit starts from, init cut to the field's maxLen cells, written from column x
+// of row y with every character in its FieldColour; the cursor is shown unless the text
+// fills the field exactly.
+FieldText ShowStartingText(uint8_t x, uint8_t y, std::string_view init, uint8_t maxLen);
 
 // Measured by the cursor column, not by the text: control codes can make the two differ.
 bool FieldIsFull(uint8_t x, uint8_t maxLen);

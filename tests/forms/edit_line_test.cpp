@@ -58,14 +58,14 @@ const LineCase kCases[] = {
      6, 13},
     {"StartingTextOfExactlyMaxLenRefusesFirstKey", "abc", 3, false, "x", false, 1, "abc_", "8771", Enter,
      "abc", 5, 6, 13},
-    {"LongerStartingTextIsShownWholeWithCursor", "abcdef", 3, false, "", true, 0, "abcdef_", "8777871", Enter,
-     "abcdef", 5, 6, 13},
-    {"EraseThatLeavesTheFieldFullBeepsAndHides", "abcdef", 3, false, Bs, false, 1, "abcde _", "8777871",
-     Enter, "abcde", 5, 6, 13},
-    // Each erase that leaves the cursor at X + 3 or beyond is followed by the full-field beep,
-    // so x, the three erases and y beep; the fourth erase brings the cursor below and z fits.
-    {"LongerStartingTextRefusesUntilBelowTheEnd", "abcdef", 3, false, "x" + Times(3, Bs) + "y" + Bs + "z",
-     false, 5, "abz   _", "8777771", Enter, "abz", 5, 6, 13},
+    // A starting text longer than the field (an answer from a form whose field for the slot is
+    // longer) is cut to the field: nothing beyond it is drawn, and it is edited from its end.
+    {"LongerStartingTextIsCutToTheField", "abcdef", 3, false, "", false, 0, "abc_", "8771", Enter, "abc", 5,
+     6, 13},
+    {"LongerStartingTextRefusesTheFirstKey", "abcdef", 3, false, "x", false, 1, "abc_", "8771", Enter, "abc",
+     5, 6, 13},
+    {"LongerStartingTextErasesFromTheFieldsEnd", "abcdef", 3, false, "x" + Bs + "z", false, 1, "abz_", "8771",
+     Enter, "abz", 5, 6, 13},
     {"BellLengthensTextWithoutUsingACell", "", 3, false, "a\ab" + std::string("c"), false, 0, "Abc_", "3771",
      Enter, "A\abc", 5, 6, 13, 1},
     {"TabShowsAsACell", "", 22, false, "a\tb", true, 0, "A\tb_", "3771", Enter, "A\tb", 5, 6, 13},

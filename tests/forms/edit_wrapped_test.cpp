@@ -75,6 +75,10 @@ const WrapCase kCases[] = {
     {"BackspaceErasesThenClimbs", 25, "ab", Bs + Bs, true, Bs, "", 24, EarlierKey, "", 0, Row("", 2)},
     {"BackspaceAtStartOfFirstLineDoesNothing", 24, "", Bs, true, Enter, "", 25, 13, "", 0, Row("", 0)},
     {"EscOnFirstLineLeavesTheBlock", 24, "words", "", true, Esc, "words", 23, 27, "", 0, Row("words", 0)},
+    // A line can hold more than its cells (the first two lines' slots take 78 characters): the
+    // text is cut to the line, and nothing is drawn beyond column 78.
+    {"LongerStartingTextIsCutToTheLine", 25, A + " " + W + "xy", "", false, Enter, A + " " + W, 26, 13, "", 0,
+     Row(A + " " + W, 0)},
     {"NoUpCasing", 24, "", "h", true, Enter, "h", 25, 13, "", 0, Row("h", 0), "71"},
 };
 

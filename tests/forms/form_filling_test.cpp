@@ -189,15 +189,72 @@ TEST_F(FormFillingTest, ASecondFormStartsWithTheFirstFormsAnswers) {
   EXPECT_EQ(lines[43 + 12], "Years Coding    : 4");
 }
 
-TEST_F(FormFillingTest, ALongSlotFromAnEarlierFormIsShownWholeAndSavedUnchanged) {
-  ApplicationRecord.FormSpecific1 = "eighteen-chars-xyz";
-  std::string keys = "x4" + std::string(7, '\r') + "ab" + std::string(20, '\r') + "\r\x1b";
-  RunResult result = FillFromMenu(keys);
+// Some slots are edited to different lengths on different forms. An answer longer than the
+// field it is shown in is cut to the field: nothing outside the field changes on the screen,
+// Backspace takes its last visible character, and the save holds what was shown.
+struct LongAnswerCase {
+  const char* name;
+  char menuKey;
+  uint8_t field;
+  std::string earlier;  // left in the slot by another form
+  uint8_t x, y, limit;
+  std::size_t reportLine;
+  std::string saved;
+};
+
+class LongAnswerTest : public FormFillingTest, public ::testing::WithParamInterface<LongAnswerCase> {
+ protected:
+  // Up to the field, then Backspace and a character; the editor is left waiting there.
+  std::string KeysToTheField() const {
+    const LongAnswerCase& c = GetParam();
+    return std::string("x") + c.menuKey + std::string(c.field - 1u, '\r') + "\b!";
+  }
+};
+
+void PrintTo(const LongAnswerCase& c, std::ostream* out) { *out << c.name; }
+
+TEST_P(LongAnswerTest, IsCutToTheFieldShownThereOnlyAndSavedAsShown) {
+  const LongAnswerCase& c = GetParam();
+  StoreAnswer(c.field, c.earlier);
+  vpc::PushKeys(KeysToTheField());
+  ASSERT_TRUE(RunWholeProgram().scriptEnded);
+  const std::string shown = c.earlier.substr(0, c.limit - 1u) + "!";
+  EXPECT_EQ(vpc::RowText(c.y, c.x, c.x + c.limit - 1), shown);
+  EXPECT_FALSE(vpc::CursorVisible()) << "the field is full again";
+  EXPECT_TRUE(vpc::Tones().empty()) << "Backspace works from the text's visible end";
+  const uint8_t* form = FormScreen(static_cast<FormKind>(c.menuKey - '1'));
+  const std::vector<uint8_t> page = vpc::Page();
+  for (int row = 1; row <= 25; ++row)
+    for (int column = 1; column <= 80; ++column) {
+      if (row == c.y && column >= c.x && column < c.x + c.limit) continue;
+      const std::size_t at = static_cast<std::size_t>((row - 1) * 160 + (column - 1) * 2);
+      ASSERT_EQ(page[at], form[at]) << "column " << column << ", row " << row;
+      ASSERT_EQ(page[at + 1], form[at + 1]) << "column " << column << ", row " << row;
+    }
+
+  ResetProgram();
+  StoreAnswer(c.field, c.earlier);
+  RunResult result = FillFromMenu(KeysToTheField() + std::string(27u - c.field + 1u, '\r') + "\r\x1b");
   ASSERT_TRUE(result.halted);
-  EXPECT_EQ(ApplicationRecord.FormSpecific1.View(), "eighteen-chars-xyz");
-  EXPECT_EQ(Lines(AppFile())[12], "Years BBS'ing   : eighteen-chars-xyz");
-  EXPECT_EQ(vpc::Tones().size(), 2u);  // both letters refused at the over-full field
+  EXPECT_EQ(StoredAnswer(c.field), shown);
+  EXPECT_EQ(Lines(AppFile())[c.reportLine], c.saved + shown);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    EarlierForms, LongAnswerTest,
+    ::testing::Values(
+        // A Coder's 18 years of coding in the DistSite's field of 8, next to the divider.
+        LongAnswerCase{"CoderYearsInTheDistSiteField", '4', 8, "eighteen-chars-xyz", 30, 10, 8, 12,
+                       "Years BBS'ing   : "},
+        // The request's way of paying (38) in the artist's field 21, which ends at column 78.
+        LongAnswerCase{"WayOfPayingInTheArtistField", '1', 21, "Money, Source Code, Art and Uploads...", 57,
+                       15, 22, 32, "Logo's Drawn    : "},
+        // The DistSite's 26-character fields 21-23 on the Coder and VGA forms.
+        LongAnswerCase{"DistSiteNetsOnTheCoderForm", '2', 23, "FidoNet, ZyXELnet, SciNet.", 57, 17, 22, 34,
+                       "Others Done     : "},
+        LongAnswerCase{"DistSiteDistOnTheVgaForm", '3', 22, "KsL, ACiD, iCE, Fire, Oohs", 57, 16, 22, 33,
+                       "Drawigs Done    : "}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FormFillingTest, RequestFormSkipsFields22And23AndWrites41Lines) {
   std::string keys = "x5";
