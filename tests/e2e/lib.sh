@@ -1,4 +1,5 @@
-# Helpers for end-to-end tests: the real kslapp in an 80 x 25 pane of a detached tmux server.
+# Helpers for end-to-end tests: the real kslapp in a pane of a detached tmux server, 80 x 25
+# unless E2E_COLUMNS and E2E_ROWS say otherwise.
 # A test script starts with
 #     source "$(dirname "$0")/lib.sh" "$1"     # $1: the kslapp binary (CTest passes it)
 # and then uses the e2e_* functions below. Each test has its own tmux server (own socket) and
@@ -7,13 +8,16 @@
 #   e2e_start [VAR=value ...]  start kslapp in the pane, with these environment variables
 #       E2E_PRELUDE='cmds'     shell commands run in the pane before kslapp (default: none)
 #                              (kslapp's standard error goes to the file "stderr")
+#   e2e_again                  end the tmux server (and kslapp in it) for another e2e_start in
+#                              the same directory
 #   e2e_pid                    kslapp's process id
 #   e2e_keys KEY...            tmux send-keys (names such as Escape, Enter, or text)
 #   e2e_bytes HEX...           send raw bytes (hex pairs) as the terminal's input
 #   e2e_mouse CODE COL ROW [M|m]  an SGR mouse report (CODE 0 left press, with m its release;
 #                              35 a move with no button) at a 1-based cell
-#   e2e_row N                  text of row N (1-25); e2e_row_sgr N: with its SGR sequences
+#   e2e_row N                  text of row N (from 1); e2e_row_sgr N: with its SGR sequences
 #   e2e_screen                 the whole pane as text; e2e_cursor: "column row", 1-based
+#   e2e_steady_screen          the whole pane once it has stopped changing
 #   e2e_wait_row N TEXT [S]    wait up to S seconds (default 10) until row N contains TEXT
 #   e2e_wait_exit [S]          wait until kslapp has ended; prints its exit code
 #   e2e_stty_same              true when stty -g after the run equals stty -g before it
@@ -59,10 +63,15 @@ stty -g >stty.after
 mv rc.tmp rc
 exec sleep 100000
 EOF
-  e2e_tmux new-session -d -x 80 -y 25 "bash --norc --noprofile run.sh"
+  e2e_tmux new-session -d -x "${E2E_COLUMNS:-80}" -y "${E2E_ROWS:-25}" "bash --norc --noprofile run.sh"
   local i
   for i in $(seq 100); do [ -s pid ] && return 0; sleep 0.05; done
   e2e_fail "kslapp did not start"
+}
+
+e2e_again() {
+  e2e_tmux kill-server 2>/dev/null
+  rm -f pid rc rc.tmp stty.before stty.after
 }
 
 e2e_pid() { cat pid; }
@@ -72,6 +81,17 @@ e2e_mouse() { e2e_bytes $(printf '\e[<%d;%d;%d%s' "$1" "$2" "$3" "${4:-M}" | od 
 e2e_row() { e2e_tmux capture-pane -p -S "$(($1 - 1))" -E "$(($1 - 1))"; }
 e2e_row_sgr() { e2e_tmux capture-pane -p -e -S "$(($1 - 1))" -E "$(($1 - 1))"; }
 e2e_screen() { e2e_tmux capture-pane -p; }
+e2e_steady_screen() {
+  local before now i
+  before=$(e2e_screen)
+  for i in $(seq 50); do
+    sleep 0.1
+    now=$(e2e_screen)
+    [ "$now" = "$before" ] && break
+    before=$now
+  done
+  printf '%s\n' "$now"
+}
 e2e_cursor() { e2e_tmux display-message -p '#{cursor_x} #{cursor_y}' | awk '{print $1 + 1, $2 + 1}'; }
 
 e2e_wait_row() {

@@ -3,15 +3,18 @@
 // terminal of 80 x 25: it answers ESC[6n by its own cursor, keeps a screen of CP437 bytes, and
 // records the raw output and every escape sequence in it.
 //
-//   pty_terminal [--silent] [--late] [--no-size] [--stop] DIR program [args...]
+//   pty_terminal [--silent] [--late] [--no-size] [--stop] [--board] DIR program [args...]
 //     --silent   never answer ESC[6n (a terminal that does not report its cursor)
 //     --late     answer ESC[6n 700 ms late (a slow line)
 //     --no-size  the pty reports 0 x 0, so the size must be asked for
 //     --stop     run it as a job-control shell does and stop it once (see RunWithJobControl)
+//     --board    the screen starts with 22 lines of the board's own ("board line 1" ...) and
+//                the cursor on row 23, column 1, as a board leaves them when it starts a door
 //   Steps: wait for the output to settle, write DIR/screen1 (the screen decoded to UTF-8, one
 //   line a row, trailing blanks cut), type "x", settle, DIR/screen2, type Esc, wait for the
-//   end; then DIR/raw (every byte received), DIR/sequences (each escape sequence once, ESC
-//   shown as "ESC") and DIR/rc (exit code, or 128 + signal).
+//   end; then DIR/screen3 (the screen after the end), DIR/cursor (the cursor after the end,
+//   "column row" from 1), DIR/raw (every byte received), DIR/sequences (each escape sequence
+//   once, ESC shown as "ESC") and DIR/rc (exit code, or 128 + signal).
 #include <poll.h>
 #include <pty.h>
 #include <sys/wait.h>
@@ -240,19 +243,28 @@ void WriteScreen(const std::string& path) {
 
 int main(int argc, char** argv) {
   int arg = 1;
-  bool noSize = false, stop = false;
+  bool noSize = false, stop = false, board = false;
   for (; arg < argc && argv[arg][0] == '-'; ++arg) {
     if (std::strcmp(argv[arg], "--silent") == 0) silent = true;
     if (std::strcmp(argv[arg], "--late") == 0) late = true;
     if (std::strcmp(argv[arg], "--no-size") == 0) noSize = true;
     if (std::strcmp(argv[arg], "--stop") == 0) stop = true;
+    if (std::strcmp(argv[arg], "--board") == 0) board = true;
   }
   if (argc - arg < 2) {
     std::fprintf(stderr,
-                 "usage: pty_terminal [--silent] [--late] [--no-size] [--stop] DIR program [args...]\n");
+                 "usage: pty_terminal [--silent] [--late] [--no-size] [--stop] [--board] DIR program "
+                 "[args...]\n");
     return 2;
   }
   std::string dir = argv[arg++];
+  if (board) {
+    for (int row = 0; row < 22; ++row) {
+      std::string line = "board line " + std::to_string(row + 1);
+      std::memcpy(screen.cells[row], line.data(), line.size());
+    }
+    screen.row = 22;
+  }
   winsize size{};
   if (!noSize) {
     size.ws_col = 80;
@@ -284,6 +296,8 @@ int main(int argc, char** argv) {
   int status = 0;
   waitpid(child, &status, 0);
   int rc = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  WriteScreen(dir + "/screen3");
+  std::ofstream(dir + "/cursor") << screen.column + 1 << ' ' << screen.row + 1 << '\n';
   std::ofstream(dir + "/raw", std::ios::binary) << raw;
   std::ofstream list(dir + "/sequences", std::ios::binary);
   for (const std::string& s : sequences) list << "ESC" << s.substr(1) << '\n';
