@@ -19,13 +19,10 @@ std::size_t WrapPoint(const FieldText& text) {
 
 // Moves the text after the wrap point, with k when it is a character, into CarryOver and
 // blanks the line from the removed space through the column right of the line. Returns
-// false, with a beep, when the line has no wrap point.
+// false, changing nothing, when the line has no wrap point.
 bool WrapLine(FieldText& text, uint8_t x, uint8_t y, uint8_t maxLen, uint8_t k) {
   std::size_t p = WrapPoint(text);
-  if (p == 0) {
-    RefusalBeep();
-    return false;
-  }
+  if (p == 0) return false;
   if (k != 0) text.Append(static_cast<char>(k));
   CarryOver = text.View().substr(p);
   text.Truncate(p - 1);
@@ -42,8 +39,8 @@ bool WrapLine(FieldText& text, uint8_t x, uint8_t y, uint8_t maxLen, uint8_t k) 
 
 }  // namespace
 
-BoundedString<255> EditWrapped(uint8_t X, uint8_t Y, uint8_t FirstField, std::string_view Init,
-                               uint8_t MaxLen) {
+BoundedString<255> EditWrapped(uint8_t X, uint8_t Y, uint8_t FirstField, uint8_t LastField,
+                               std::string_view Init, uint8_t MaxLen) {
   CarryOver.Clear();
   FieldText text = ShowStartingText(X, Y, Init, MaxLen);
   bool done = false;
@@ -69,11 +66,15 @@ BoundedString<255> EditWrapped(uint8_t X, uint8_t Y, uint8_t FirstField, std::st
       }
       k = 0;
     }
-    // Any key reaching a full line wraps it, a dropped Esc or an extended key too.
+    // Any key reaching a full line wraps it, a dropped Esc or an extended key too. Words
+    // wrapped off the last line would have no line to go to and be lost unseen, so there a
+    // full line refuses, as one without a wrap point does.
     if (!done && FieldIsFull(X, MaxLen)) {
-      if (WrapLine(text, X, Y, MaxLen, k)) {
+      if (CurrentField != LastField && WrapLine(text, X, Y, MaxLen, k)) {
         ++CurrentField;
         done = true;
+      } else {
+        RefusalBeep();
       }
       k = 0;
       HideCursor();

@@ -3,6 +3,7 @@
 
 #include "app/screen_images.h"
 #include "console/adapter.h"
+#include "console/console.h"
 #include "console/mouse.h"
 #include "forms/application_record.h"
 #include "forms/confirmation.h"
@@ -15,12 +16,24 @@
 
 namespace {
 
+// Blanks the cells of a field, in the current text attribute.
+void BlankField(const FieldSpec& spec) {
+  MoveCursor(spec.x, spec.y);
+  for (int i = 0; i < spec.maxLen; ++i) WriteChar(' ');
+}
+
 void EditField(FormKind kind, uint8_t field) {
   FieldSpec spec = FieldOf(kind, field);
-  // Words carried off a full line become the next line's whole text.
-  if (field > FirstLastWordsField && spec.wrapped && !CarryOver.Empty()) StoreAnswer(field, CarryOver);
+  // Words carried off a full line become the next line's whole text. The line may still show
+  // a longer text from an earlier walk through the block; its rest must not stay on the
+  // screen as if it were part of the answer.
+  if (field > FirstLastWordsField && spec.wrapped && !CarryOver.Empty()) {
+    StoreAnswer(field, CarryOver);
+    BlankField(spec);
+  }
   if (spec.wrapped)
-    StoreAnswer(field, EditWrapped(spec.x, spec.y, FirstLastWordsField, StoredAnswer(field), spec.maxLen));
+    StoreAnswer(field, EditWrapped(spec.x, spec.y, FirstLastWordsField, FinalLastWordsField,
+                                   StoredAnswer(field), spec.maxLen));
   else
     StoreAnswer(field, EditLine(spec.x, spec.y, StoredAnswer(field), spec.maxLen, spec.upCaseAll));
   // The request form has no fields 22 and 23: Enter on 21 goes on to the last words.

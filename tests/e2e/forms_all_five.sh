@@ -122,8 +122,9 @@ keep 27
 confirm
 expect_menu "after the VGA artist form"
 
-# Form 4: the eight-cell fields 8-10 hold longer texts of the earlier forms; line 4 typed full
-# plus one character wraps straight into the confirmation.
+# Form 4: the eight-cell fields 8-10 hold longer texts of the earlier forms, cut to the field;
+# line 4 typed full plus one character: the last line has nowhere to wrap to, so that one is
+# refused and the line kept whole, and Enter goes on to the confirmation.
 e2e_keys 4
 expect_form "DistSite Application Form  - " 70
 keep 7
@@ -138,6 +139,8 @@ erase 2; field "ACiD, iCE"
 erase 7; field "fidonet"
 keep 3
 erase 9; type_text "this fourth line is typed until it is full and the last word is lost forever!"
+e2e_wait_row 23 "lost forever"
+e2e_keys Enter
 confirm
 expect_menu "after the DistSite form"
 

@@ -14,7 +14,7 @@ namespace {
 using namespace editor_test;
 
 // The block: lines at rows 20 to 23, columns 3 to 78, fields 24 to 27.
-constexpr uint8_t X = 3, MaxLen = 76, FirstField = 24;
+constexpr uint8_t X = 3, MaxLen = 76, FirstField = 24, LastField = 27;
 constexpr uint8_t RowOf(uint8_t field) { return static_cast<uint8_t>(20 + field - FirstField); }
 constexpr uint8_t EarlierKey = 42;  // LastEndKey before the edit, to see that it is kept
 
@@ -65,8 +65,13 @@ const WrapCase kCases[] = {
     {"NoSpaceEscOnSecondLineRefused", 25, NoSpace, Esc, false, Enter, NoSpace, 26, 13, "", 1,
      Row(NoSpace, 0)},
     {"EscOnFullSecondLineWraps", 25, A + " " + W, "", false, Esc, A, 26, EarlierKey, W, 0, Row(A, 9)},
-    {"EscOnFullLastLineWrapsToTheConfirmation", 27, A + " " + W, "", false, Esc, A, 28, EarlierKey, W, 0,
-     Row(A, 9)},
+    // The last line has no line after it to take a wrapped word: a full line refuses.
+    {"FullLastLineRefusesACharacter", 27, A + " " + W, "c", false, Enter, A + " " + W, 28, 13, "", 1,
+     Row(A + " " + W, 0)},
+    {"FullLastLineRefusesEsc", 27, A + " " + W, Esc, false, Enter, A + " " + W, 28, 13, "", 1,
+     Row(A + " " + W, 0)},
+    {"FullLastLineBackspaceErasesAndShowsCursor", 27, A + " " + W, "c" + Bs, true, Enter, A + " " + V, 28, 13,
+     "", 1, Row(A + " " + V + " ", 0)},
     {"ArrowOnFullFirstLineWraps", 24, A + " " + W, "", false, Up, A, 25, EarlierKey, W, 0, Row(A, 9)},
     {"TypedSpaceWraps", 26, A + " " + W, "", false, " ", A, 27, EarlierKey, W + " ", 0, Row(A, 9)},
     {"EscOnOpenSecondLineIsDropped", 25, "abc", Esc, true, Enter, "abc", 26, 13, "", 0, Row("abc", 0)},
@@ -99,7 +104,8 @@ class EditWrappedTest : public ::testing::TestWithParam<WrapCase> {
     LastEndKey = EarlierKey;
     CarryOver = "stale";  // left by an earlier line; every edit starts by emptying it
     vpc::PushKeys(keys);
-    return RunGuarded([&] { result = EditWrapped(X, RowOf(c.field), FirstField, c.init, MaxLen); });
+    return RunGuarded(
+        [&] { result = EditWrapped(X, RowOf(c.field), FirstField, LastField, c.init, MaxLen); });
   }
 };
 
@@ -135,7 +141,7 @@ TEST(EditWrapped, BlanksInTheCurrentAttributeThroughColumn79) {
   PrepareRow(20);
   CurrentField = FirstField;
   vpc::PushKeys("c");
-  EditWrapped(X, 20, FirstField, A + " " + W, MaxLen);
+  EditWrapped(X, 20, FirstField, LastField, A + " " + W, MaxLen);
   // The blanks take the colour of the last character shown, the cyan L.
   for (int column = 71; column <= 79; ++column) {
     EXPECT_EQ(vpc::CharAt(column, 20), ' ') << column;
@@ -150,11 +156,12 @@ TEST(EditWrapped, CarriedWordsStartTheNextLineWithTheCursorAfterThem) {
   ResetProgram();
   CurrentField = FirstField;
   vpc::PushKeys("c");
-  ApplicationRecord.LastWords1 = EditWrapped(X, 20, FirstField, A + " " + W, MaxLen);
+  ApplicationRecord.LastWords1 = EditWrapped(X, 20, FirstField, LastField, A + " " + W, MaxLen);
   ASSERT_EQ(CurrentField, 25);
   ApplicationRecord.LastWords2 = CarryOver.View();
   vpc::PushKeys("s\r");
-  ApplicationRecord.LastWords2 = EditWrapped(X, 21, FirstField, ApplicationRecord.LastWords2, MaxLen);
+  ApplicationRecord.LastWords2 =
+      EditWrapped(X, 21, FirstField, LastField, ApplicationRecord.LastWords2, MaxLen);
   EXPECT_EQ(ApplicationRecord.LastWords1.View(), A);
   EXPECT_EQ(ApplicationRecord.LastWords2.View(), W + "cs");
   EXPECT_EQ(vpc::RowText(21, 3, 11), W + "cs");
@@ -172,7 +179,7 @@ TEST(EditWrapped, WrapPointBeyondTheLineBlanksNothing) {
   CurrentField = FirstField;
   const std::string bells(100, '\a');
   vpc::PushKeys(bells + "x " + std::string(74, 'y') + "c");
-  BoundedString<255> text = EditWrapped(X, 20, FirstField, "", MaxLen);
+  BoundedString<255> text = EditWrapped(X, 20, FirstField, LastField, "", MaxLen);
   EXPECT_EQ(text.View(), bells + "x");
   EXPECT_EQ(CarryOver.View(), std::string(74, 'y') + "c");
   EXPECT_EQ(CurrentField, 25);

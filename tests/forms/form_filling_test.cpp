@@ -303,14 +303,21 @@ TEST_F(FormFillingTest, LastWordsWrapAcrossLinesAndBackspaceClimbsBack) {
   EXPECT_EQ(vpc::CursorColumn(), 73);
 }
 
-TEST_F(FormFillingTest, AWrapOnTheFourthLineGoesStraightToTheConfirmationAndLosesTheWord) {
+// The fourth line has no line after it: a full one refuses the next key and keeps its last
+// word, which is saved.
+TEST_F(FormFillingTest, AFullFourthLineRefusesTheNextKeyAndKeepsItsLastWord) {
   std::string full = std::string(70, 'd') + " wordz";  // 76 characters
-  std::string keys = "x1" + std::string(26, '\r') + full + "!" + "\r\x1b";
-  RunResult result = FillFromMenu(keys);
+  std::string keys = "x1" + std::string(26, '\r') + full + "!";
+  vpc::PushKeys(keys);
+  RunWholeProgram();
+  EXPECT_EQ(CurrentField, 27);
+  EXPECT_EQ(vpc::Tones().size(), 1u);
+  EXPECT_EQ(vpc::RowText(23, 3, 78), full);
+
+  ResetProgram();
+  RunResult result = FillFromMenu(keys + "\r\r\x1b");
   ASSERT_TRUE(result.halted);
-  std::vector<std::string> lines = Lines(AppFile());
-  EXPECT_EQ(lines[40], " - " + std::string(70, 'd'));
-  EXPECT_EQ(AppFile().find("wordz"), std::string::npos);
+  EXPECT_EQ(Lines(AppFile())[40], " - " + full);
 }
 
 TEST_F(FormFillingTest, AWrapReplacesTheTextTheNextLineHeld) {
@@ -322,6 +329,26 @@ TEST_F(FormFillingTest, AWrapReplacesTheTextTheNextLineHeld) {
   EXPECT_EQ(CurrentField, 25);
   EXPECT_EQ(vpc::CursorColumn(), 9);
   EXPECT_EQ(vpc::RowText(21, 3, 10), "carry!  ");
+}
+
+// The block walked a second time: the carried words replace the longer line 2 shown from the
+// first walk, and nothing of the old line stays on the screen beside them.
+TEST_F(FormFillingTest, CarriedWordsBlankTheRestOfALongerLineShownBefore) {
+  const std::string old = "a much longer second line of old words";
+  const std::string line1 = "first " + std::string(64, 'y') + " word";  // 75 characters
+  std::string keys = "x1" + std::string(23, '\r') + "first\r" + old + "\r\r\r";
+  keys += "\x1b" + std::string(23, '\r');  // back from the confirmation, down to line 1 again
+  keys += std::string(5, '\b') + line1 + "s!";
+  vpc::PushKeys(keys);
+  RunWholeProgram();
+  ASSERT_EQ(CurrentField, 25);
+  EXPECT_EQ(vpc::RowText(21, 3, 78), "words!" + std::string(70, ' '));
+  EXPECT_EQ(vpc::CursorColumn(), 9);
+
+  ResetProgram();
+  RunResult result = FillFromMenu(keys + "\r\r\r\r\x1b");
+  ASSERT_TRUE(result.halted);
+  EXPECT_EQ(Lines(AppFile())[38], " - words!");
 }
 
 TEST_F(FormFillingTest, TheApplicationFileExistsEmptyFromTheStartOfTheForm) {

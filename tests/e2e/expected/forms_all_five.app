@@ -167,7 +167,7 @@ His Famous Last Words To Us
  - coding is my life and I spent many nights on a tiny intro for you, hope
  - you like it a lot
  - the third line now runs over the edge of the screen so the last few words
- - this fourth line is typed until it is full and the last word is lost
+ - this fourth line is typed until it is full and the last word is lost forever
 
 
 様様様様様様様様様様様様様様様様様様様様様様様様様様様様様様様様様様様様様様様様
@@ -208,6 +208,6 @@ His Famous Last Words To Us
  - coding is my life and I spent many nights on a tiny intro for you, hope;
  - bye now
  - the third line now runs over the edge of the screen so the last few words
- - this fourth line is typed until it is full and the last word is lost
+ - this fourth line is typed until it is full and the last word is lost forever
 
 

@@ -126,9 +126,9 @@ vga.update({
     "LastWords4": "move down",
 })
 
-# Form 4, "4": fields 8-10 (eight cells here; field 9 starts with ten characters) erased
-# and retyped. Line 4 erased and typed full plus one: the wrap goes straight to the
-# confirmation and "forever!" is lost.
+# Form 4, "4": fields 8-10 (eight cells here; field 9 starts with ten characters, cut to
+# eight) erased and retyped. Line 4 erased and typed full plus one: the last line does not
+# wrap, so the "!" is refused and the line keeps "forever".
 dist = dict(vga)
 dist.update({
     "FormSpecific1": "5",
@@ -138,7 +138,7 @@ dist.update({
     "FormSpecific4": "KsL",
     "FormSpecific5": "ACiD, iCE",
     "FormSpecific6": "Fidonet",
-    "LastWords4": "this fourth line is typed until it is full and the last word is lost",
+    "LastWords4": "this fourth line is typed until it is full and the last word is lost forever",
 })
 
 # Form 5, "5": Esc on field 1 first; y, n, y in the one-cell fields become Y, N, Y; field 21
