@@ -51,7 +51,8 @@ diff utf8.screen2 nosize/screen2 || e2e_fail "the menu differs on a 0 x 0 pty"
 
 # No answer: after the probe's 500 ms the locale decides (the board's LANG says UTF-8).
 "$pty" --silent silent "$KSLAPP" || e2e_fail "pty_terminal failed"
-grep -qx "ESC\[?1049h" silent/sequences || e2e_fail "locale's UTF-8 not taken without an answer"
+# (TERM=ansi has no alternate screen, so the UTF-8 shows in the prompt's double line.)
+LC_ALL=C grep -q $'\xE2\x95\x90' silent/raw || e2e_fail "locale's UTF-8 not taken without an answer"
 [ "$(cat silent/rc)" = 0 ] || e2e_fail "exit code $(cat silent/rc) without an answer"
 # Answers that come late over a slow line are not keys: the intro still waits for one.
 mkdir late

@@ -3,10 +3,13 @@
 // reports, device attributes) and plays a script that types keys and compares the screen cell
 // for cell, character and colour, with stored screen images and texts laid over them.
 //
-//   vterm_terminal [--cp437] [--term NAME] DIR program [args...]  <script
+//   vterm_terminal [--cp437] [--silent] [--term NAME] DIR program [args...]  <script
 //     --cp437     a code page 437 caller: every byte from 80h up is shown as its CP437 glyph
 //                 (the board's environment: LANG=en_US.UTF-8, TERM=ansi unless --term)
-//     --term      TERM for the program (default xterm-256color, as Neovim's terminal sets it)
+//     --silent    nothing is answered (a terminal that reports nothing)
+//     --term      TERM for the program (default xterm-256color, as Neovim's terminal sets it;
+//                 "-" leaves TERM unset)
+//   The program's standard error goes to DIR/stderr.
 //   Script lines (blank lines and lines starting with # are skipped):
 //     keys TEXT               type TEXT; \r \e \\ and \xHH stand for those bytes
 //     wait ROW TEXT           until row ROW (1-25) shows TEXT (UTF-8)
@@ -115,6 +118,8 @@ void Take(const char* bytes, std::size_t count) {
 void Answer(const char* bytes, std::size_t length, void*) {
   if (write(master, bytes, length) < 0) std::perror("write");
 }
+
+void Type(const std::string& bytes) { Answer(bytes.data(), bytes.size(), nullptr); }
 
 int SetTermProp(VTermProp prop, VTermValue* value, void*) {
   if (prop == VTERM_PROP_CURSORVISIBLE) cursorVisible = value->boolean != 0;
@@ -325,8 +330,7 @@ bool Step(const std::string& dir, const std::string& line, Expectation& e) {
     return text;
   };
   if (verb == "keys") {
-    std::string bytes = Unescape(rest());
-    Answer(bytes.data(), bytes.size(), nullptr);
+    Type(Unescape(rest()));
     return true;
   }
   if (verb == "wait") {
@@ -420,12 +424,15 @@ bool Step(const std::string& dir, const std::string& line, Expectation& e) {
 int main(int argc, char** argv) {
   int arg = 1;
   std::string termName;
+  bool silent = false;
   for (; arg < argc && argv[arg][0] == '-'; ++arg) {
     if (std::strcmp(argv[arg], "--cp437") == 0) cp437Caller = true;
+    if (std::strcmp(argv[arg], "--silent") == 0) silent = true;
     if (std::strcmp(argv[arg], "--term") == 0 && arg + 1 < argc) termName = argv[++arg];
   }
   if (argc - arg < 2) {
-    std::fprintf(stderr, "usage: vterm_terminal [--cp437] [--term NAME] DIR program [args...] <script\n");
+    std::fprintf(stderr,
+                 "usage: vterm_terminal [--cp437] [--silent] [--term NAME] DIR program [args...] <script\n");
     return 2;
   }
   if (termName.empty()) termName = cp437Caller ? "ansi" : "xterm-256color";
@@ -433,7 +440,7 @@ int main(int argc, char** argv) {
 
   vt = vterm_new(Rows, Columns);
   vterm_set_utf8(vt, 1);
-  vterm_output_set_callback(vt, Answer, nullptr);
+  if (!silent) vterm_output_set_callback(vt, Answer, nullptr);
   vscreen = vterm_obtain_screen(vt);
   vterm_screen_enable_altscreen(vscreen, 1);
   static VTermScreenCallbacks callbacks{};
@@ -450,7 +457,12 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (child == 0) {
-    setenv("TERM", termName.c_str(), 1);
+    if (termName == "-")
+      unsetenv("TERM");
+    else
+      setenv("TERM", termName.c_str(), 1);
+    std::string errors = dir + "/stderr";
+    if (!freopen(errors.c_str(), "w", stderr)) _exit(126);
     setenv("LANG", cp437Caller ? "en_US.UTF-8" : "C.UTF-8", 1);
     unsetenv("LC_ALL");
     unsetenv("LC_CTYPE");

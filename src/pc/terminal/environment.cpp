@@ -52,9 +52,24 @@ void ChooseErasing(RenderMode& mode, int fd) {
   mode.eraseCharacters = facts.backgroundErase && facts.eraseCharacters;
 }
 
-bool TakesCursorShapes(bool utf8) {
-  const char* name = std::getenv("TERM");
-  return utf8 && !(name != nullptr && std::strncmp(name, "linux", 5) == 0);
+bool TakesCursorShapes(bool utf8, int fd) {
+  TerminfoFacts facts = TerminfoLookUp(fd);
+  return utf8 && (!facts.known || facts.cursorShapes);
+}
+
+bool HasAlternateScreen(bool utf8, int fd) {
+  TerminfoFacts facts = TerminfoLookUp(fd);
+  return utf8 && (!facts.known || facts.alternateScreen);
+}
+
+bool ReportsMouse(bool utf8, int fd) {
+  TerminfoFacts facts = TerminfoLookUp(fd);
+  return utf8 && (!facts.known || facts.mouse);
+}
+
+bool AddressesCursor(bool answered, int fd) {
+  TerminfoFacts facts = TerminfoLookUp(fd);
+  return facts.known ? facts.cursorAddressing : answered;
 }
 
 }  // namespace term

@@ -15,7 +15,15 @@ bool LocaleIsUtf8();
 unsigned EscapeDelay();
 // Whether runs of blanks may be erased rather than written (see RenderMode).
 void ChooseErasing(RenderMode& mode, int fd);
-// DECSCUSR cursor shapes: UTF-8 terminals other than the Linux console.
-bool TakesCursorShapes(bool utf8);
+// What a UTF-8 terminal gets beyond cells and colours follows its terminfo entry: cursor shapes
+// (Ss), an alternate screen (smcup), mouse reporting (kmous or XM). A terminal that terminfo
+// does not know but that answered the probe is taken for an xterm-like one and gets all three;
+// a code page 437 caller gets none.
+bool TakesCursorShapes(bool utf8, int fd = 1);
+bool HasAlternateScreen(bool utf8, int fd);
+bool ReportsMouse(bool utf8, int fd);
+// Whether cells can be drawn at all: not on a terminal whose terminfo has no cursor addressing
+// (TERM=dumb), nor on one that answered no probe under a TERM that terminfo does not know.
+bool AddressesCursor(bool answered, int fd);
 
 }  // namespace term

@@ -34,7 +34,7 @@ void Present(bool programScreen) {
   bool user = programScreen || UserCells(page) >= Columns;
   if (user != terminal.userScreen) {
     terminal.userScreen = user;
-    if (terminal.alternateScreen == user && Utf8()) {
+    if (terminal.alternateScreen == user && terminal.alternateAvailable) {
       terminal.pending += user ? "\x1b[?1049l" : "\x1b[?1049h\x1b[2J";
       terminal.alternateScreen = !user;
       ForgetShown();
@@ -44,7 +44,7 @@ void Present(bool programScreen) {
   bool tooSmall = terminal.columns < Columns || terminal.rows < Rows;
   if (tooSmall) {
     // The user's screen is not wiped for a notice; on the program's screen the notice stands in.
-    if (!terminal.noticeShown && !(terminal.userScreen && Utf8())) {
+    if (!terminal.noticeShown && !(terminal.userScreen && terminal.alternateAvailable)) {
       RenderTooSmall(terminal.shown, terminal.columns, terminal.rows, terminal.pending);
       terminal.noticeShown = true;
     }
@@ -86,7 +86,7 @@ void Present(bool programScreen) {
 }
 
 void Redraw() {
-  if (!terminal.userScreen || !Utf8()) terminal.pending += "\x1b[0m\x1b[2J";
+  if (!terminal.userScreen || !terminal.alternateAvailable) terminal.pending += "\x1b[0m\x1b[2J";
   ForgetShown();
   terminal.noticeShown = false;
   Present();

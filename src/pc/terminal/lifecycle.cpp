@@ -82,7 +82,7 @@ void TakeSize() {
 // Enters the screen modes of a running program (also after a stop).
 void EnterScreen() {
   std::string s;
-  if (Utf8() && !terminal.userScreen) {
+  if (terminal.alternateAvailable && !terminal.userScreen) {
     s += "\x1b[?1049h";
     terminal.alternateScreen = true;
   }

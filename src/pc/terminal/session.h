@@ -42,9 +42,10 @@ struct Terminal {
   bool ending = false;          // the program is on its way out: a failed write no longer hangs up
 
   // Which screen is up.
-  bool alternateScreen = false;  // the program's screen is up on a UTF-8 terminal
-  bool userScreen = false;       // the user's screen is back (closing)
-  bool noticeShown = false;      // the too-small notice stands in for the program's screen
+  bool alternateAvailable = false;  // the program draws on an alternate screen of its own
+  bool alternateScreen = false;     // the program's screen is up on the alternate screen
+  bool userScreen = false;          // the user's screen is back (closing)
+  bool noticeShown = false;         // the too-small notice stands in for the program's screen
   // The user's cursor at start, as the terminal reported it (0-based, maybe beyond 80 x 25),
   // and as the BIOS cursor starts there, within 80 x 25.
   int userCursorColumn = 0, userCursorRow = 0;

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <string>
 
 #include "pc/terminal/environment.h"
 #include "pc/terminal/probe.h"
@@ -24,6 +25,29 @@ using namespace term;
 
 constexpr int ProbeTimeoutMs = 500;
 constexpr int IdlePollMs = 10;
+constexpr int NoCursorAddressingExitCode = 3;
+
+// A terminal that cannot place the cursor would get a screen of escape codes: the program does
+// not start there, and says why on standard error.
+[[noreturn]] void RefuseTerminal(bool knownToTerminfo) {
+  if (terminal.taken) {
+    RestoreModes();
+    terminal.taken = false;
+  }
+  const char* name = std::getenv("TERM");
+  std::string why;
+  if (knownToTerminfo)
+    why = "TERM=" + std::string(name) + " has none";
+  else if (name == nullptr || name[0] == '\0')
+    why = "TERM is not set and the terminal did not answer";
+  else
+    why = "TERM=" + std::string(name) + " is unknown to terminfo and the terminal did not answer";
+  std::string text = "kslapp needs a terminal with cursor addressing (" + why +
+                     "); run it in a terminal such as xterm, or set TERM to the terminal's name.\n";
+  if (write(2, text.data(), text.size()) < 0) {
+  }
+  std::exit(NoCursorAddressingExitCode);
+}
 
 }  // namespace
 
@@ -31,6 +55,8 @@ namespace pc {
 
 void PowerOn() {
   int out = isatty(1) ? 1 : 0;
+  // Known to terminfo as unable (TERM=dumb): not even the probe goes out.
+  if (!term::AddressesCursor(true, out)) RefuseTerminal(true);
   term::InstallSignalHandlers();
   if (!term::TakeTerminal(0, out)) {
     std::fputs("kslapp: standard input is not a terminal; start kslapp in a terminal.\n", stderr);
@@ -43,6 +69,7 @@ void PowerOn() {
   winsize size{};
   bool sizeKnown = ioctl(out, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0;
   term::ProbeResult probe = term::ProbeTerminal(!sizeKnown, ProbeTimeoutMs);
+  if (!term::AddressesCursor(probe.answered, out)) RefuseTerminal(false);
   bool utf8 = probe.answered ? probe.utf8 : term::LocaleIsUtf8();
   if (!sizeKnown && probe.columns > 0) {
     terminal.columns = probe.columns;
@@ -50,9 +77,10 @@ void PowerOn() {
   }
   terminal.mode.charset = utf8 ? Charset::Utf8 : Charset::Cp437;
   terminal.mode.colours = term::ChooseColours(utf8, out);
-  terminal.mode.cursorShapes = term::TakesCursorShapes(utf8);
+  terminal.mode.cursorShapes = term::TakesCursorShapes(utf8, out);
+  terminal.alternateAvailable = term::HasAlternateScreen(utf8, out);
   term::ChooseErasing(terminal.mode, out);
-  terminal.mouse.installed = utf8;
+  terminal.mouse.installed = term::ReportsMouse(utf8, out);
   terminal.bios = pc::PowerOnBios(terminal.mode.colours == Colours::Monochrome ? pc::MonochromeEquipment
                                                                                : pc::ColourEquipment);
 

@@ -5,6 +5,15 @@
 
 #include <cstdlib>
 
+namespace {
+
+bool HasString(const char* name) {
+  char* value = tigetstr(const_cast<char*>(name));
+  return value != nullptr && value != reinterpret_cast<char*>(-1);
+}
+
+}  // namespace
+
 TerminfoFacts TerminfoLookUp(int fd) {
   TerminfoFacts facts;
   int error = 0;
@@ -13,8 +22,12 @@ TerminfoFacts TerminfoLookUp(int fd) {
   int colours = tigetnum(const_cast<char*>("colors"));
   facts.colours = colours < 0 ? 0 : colours;
   facts.backgroundErase = tigetflag(const_cast<char*>("bce")) > 0;
-  char* ech = tigetstr(const_cast<char*>("ech"));
-  facts.eraseCharacters = ech != nullptr && ech != reinterpret_cast<char*>(-1);
+  facts.eraseCharacters = HasString("ech");
+  facts.alternateScreen = HasString("smcup");
+  facts.cursorAddressing = HasString("cup");
+  // XM is the extended name for xterm's mouse modes; kmous the key a mouse report starts as.
+  facts.mouse = HasString("kmous") || HasString("XM");
+  facts.cursorShapes = HasString("Ss");
   del_curterm(cur_term);
   return facts;
 }

@@ -3,10 +3,14 @@
 #pragma once
 
 struct TerminfoFacts {
-  bool known = false;            // terminfo knows $TERM
-  int colours = 0;               // 0 when it names none
-  bool backgroundErase = false;  // bce: erased cells take the current background
-  bool eraseCharacters = false;  // ech: ESC[nX
+  bool known = false;             // terminfo knows $TERM
+  int colours = 0;                // 0 when it names none
+  bool backgroundErase = false;   // bce: erased cells take the current background
+  bool eraseCharacters = false;   // ech: ESC[nX
+  bool alternateScreen = false;   // smcup: a screen of the program's own
+  bool cursorAddressing = false;  // cup: the cursor can be put anywhere
+  bool mouse = false;             // kmous or XM: the terminal reports the mouse
+  bool cursorShapes = false;      // Ss: DECSCUSR cursor shapes
 };
 
 TerminfoFacts TerminfoLookUp(int fd);
