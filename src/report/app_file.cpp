@@ -9,7 +9,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
 
+#include "report/end_record.h"
 #include "report/file_exists.h"
 #include "report/io_check.h"
 
@@ -52,16 +54,68 @@ int FlushToDisk(int descriptor, const struct stat& status) {
   return errno;
 }
 
-// Returns 0 or the error number. The length is taken under the lock, so a cut never
-// touches a report that another process appended before us.
-int AppendWhole(int descriptor, std::string_view text) {
-  if (RetryInterrupted([&] { return ::flock(descriptor, LOCK_EX); }) < 0) return errno;
+// Opens KSL.APP for appending by name: not blocking, so that a named pipe without a reader
+// fails at once instead of waiting; the writes later block as usual.
+int OpenByName(bool create) {
+  int flags = O_WRONLY | O_APPEND | O_NOCTTY | O_CLOEXEC | O_NONBLOCK;
+  if (create) flags |= O_CREAT;
+  const std::string path(AppFileName);
+  const int descriptor = RetryInterrupted([&] { return ::open(path.c_str(), flags, 0666); });
+  if (descriptor < 0) return -errno;
+  if (::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK) < 0) {
+    const int error = errno;
+    ::close(descriptor);
+    return -error;
+  }
+  return descriptor;
+}
+
+// Whether the open file still is the one that KSL.APP names: the sysop may have moved it away
+// to send it, or removed it, while the form was being filled.
+bool StillNamed(const struct stat& opened) {
+  struct stat named {};
+  const std::string path(AppFileName);
+  return opened.st_nlink > 0 && ::stat(path.c_str(), &named) == 0 && named.st_dev == opened.st_dev &&
+         named.st_ino == opened.st_ino;
+}
+
+// Takes the lock on the file that KSL.APP names now, opening that one by name (created when
+// it is missing) in place of a file that has gone. The check is made under the lock, so that
+// the report goes where the next sysop's move will find it. Returns 0 or the error number.
+int LockNamedFile(struct stat& status) {
+  for (;;) {
+    if (RetryInterrupted([&] { return ::flock(AppFile.Descriptor, LOCK_EX); }) < 0) return errno;
+    if (::fstat(AppFile.Descriptor, &status) != 0) return errno;
+    if (StillNamed(status)) return 0;
+    const int descriptor = OpenByName(true);
+    // A directory that has gone itself ends here, with nowhere left to save the report.
+    if (descriptor < 0) return -descriptor;
+    ::close(AppFile.Descriptor);
+    AppFile.Descriptor = descriptor;
+    AppFile.Created = true;
+  }
+}
+
+// Returns 0 or the error number. The length is taken under the lock, so a cut never touches a
+// report that another process appended before us, and a record of the old length stays on
+// the file until the report has reached the disk, so that a kill in the middle of the write
+// is cut back by the next writer.
+int AppendWhole(std::string_view text) {
   struct stat status {};
-  int error = ::fstat(descriptor, &status) == 0 ? 0 : errno;
+  int error = LockNamedFile(status);
+  const int descriptor = AppFile.Descriptor;
+  const bool regular = error == 0 && S_ISREG(status.st_mode);
+  if (regular) error = CutBackKilledAppend(descriptor, status);
+  const bool recorded = regular && error == 0;
+  if (recorded)
+    RecordEnd(descriptor, status, status.st_size, status.st_size + static_cast<off_t>(text.size()));
   if (error == 0) error = WriteAll(descriptor, text);
   if (error == 0) error = FlushToDisk(descriptor, status);
-  if (error != 0 && S_ISREG(status.st_mode))
-    RetryInterrupted([&] { return ::ftruncate(descriptor, status.st_size); });
+  bool whole = error == 0;
+  if (!whole && recorded)
+    whole = RetryInterrupted([&] { return ::ftruncate(descriptor, status.st_size); }) == 0;
+  // A cut that failed leaves the record, for the next writer to try again.
+  if (recorded && whole) ClearEnd(descriptor);
   ::flock(descriptor, LOCK_UN);
   return error;
 }
@@ -85,15 +139,9 @@ void OpenAppFile() {
   // Appending whether or not the file passed the test: a file that exists but cannot be
   // read (mode 0200) is kept, never emptied by a create.
   AppFile.Created = !FileExists(AppFile.Name);
-  // Not blocking, so that a named pipe without a reader fails at once instead of waiting;
-  // the writes later block as usual.
-  int flags = O_WRONLY | O_APPEND | O_NOCTTY | O_CLOEXEC | O_NONBLOCK;
-  if (AppFile.Created) flags |= O_CREAT;
-  const std::string path(AppFile.Name);
-  const int descriptor = RetryInterrupted([&] { return ::open(path.c_str(), flags, 0666); });
-  if (descriptor < 0) FailAppFile(errno);
+  const int descriptor = OpenByName(AppFile.Created);
+  if (descriptor < 0) FailAppFile(-descriptor);
   AppFile.Descriptor = descriptor;
-  if (::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK) < 0) FailAppFile(errno);
 }
 
 void WriteAppText(std::string_view text) {
@@ -108,7 +156,7 @@ void WriteAppLine(std::string_view text) {
 
 void CloseAppFile() {
   if (AppFile.Descriptor < 0) FailAppFile(EBADF);
-  if (const int error = AppendWhole(AppFile.Descriptor, AppFile.Pending); error != 0) FailAppFile(error);
+  if (const int error = AppendWhole(AppFile.Pending); error != 0) FailAppFile(error);
   if (AppFile.Created) FlushCurrentDirectory();
   const int descriptor = AppFile.Descriptor;
   AppFile.Descriptor = -1;

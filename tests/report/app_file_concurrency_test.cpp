@@ -2,8 +2,6 @@
 #include <gtest/gtest.h>
 #include <sys/file.h>
 
-#include <array>
-#include <cstdio>
 #include <vector>
 
 #include "report_support.h"
@@ -13,23 +11,6 @@ namespace {
 
 constexpr int Processes = 8;
 constexpr int ReportsEach = 50;
-const std::string GoldenHandle = "Handle          : Night Owl\r\n";
-
-std::string HandleOf(int process, int report) {
-  return "P" + std::to_string(process) + " R" + std::to_string(report);
-}
-
-// The forms differ between processes, so that reports of different lengths meet.
-const FormCase& FormOf(int process) { return FormCases[process % FormKindCount]; }
-
-// The golden report of the process's form with its own handle.
-std::string ExpectedReport(int process, int report) {
-  std::string expected = Golden(FormOf(process).golden);
-  const std::size_t at = expected.find(GoldenHandle);
-  expected.replace(at, GoldenHandle.size(), "Handle          : " + HandleOf(process, report) + "\r\n");
-  return expected;
-}
-
 using AppFileConcurrencyTest = AppFileTest;
 
 TEST_F(AppFileConcurrencyTest, ReportsOfManyProcessesNeverInterleave) {
@@ -58,26 +39,10 @@ TEST_F(AppFileConcurrencyTest, ReportsOfManyProcessesNeverInterleave) {
     EXPECT_EQ(result.exitCode, 0) << result.report;
   }
 
-  const std::string file = ReadBytes("KSL.APP");
-  std::array<int, Processes> next{};
-  std::size_t at = 0;
-  int reports = 0;
-  while (at < file.size()) {
-    const std::size_t handle = file.find("Handle          : P", at);
-    int p = -1, r = -1;
-    ASSERT_NE(handle, std::string::npos) << "no report at byte " << at;
-    ASSERT_EQ(std::sscanf(file.c_str() + handle, "Handle          : P%d R%d", &p, &r), 2) << "at byte " << at;
-    ASSERT_TRUE(p >= 0 && p < Processes) << "at byte " << at;
-    ASSERT_EQ(r, next[p]) << "process " << p << " out of order at byte " << at;
-    const std::string expected = ExpectedReport(p, r);
-    ASSERT_EQ(file.compare(at, expected.size(), expected), 0)
-        << "report " << HandleOf(p, r) << " at byte " << at << " is not whole";
-    at += expected.size();
-    ++next[p];
-    ++reports;
-  }
-  EXPECT_EQ(reports, Processes * ReportsEach);
-  for (int p = 0; p < Processes; ++p) EXPECT_EQ(next[p], ReportsEach) << "process " << p;
+  const NodeReports found = ReadNodeReports(ReadBytes("KSL.APP"), Processes, false);
+  EXPECT_EQ(found.fault, "");
+  EXPECT_EQ(found.total, Processes * ReportsEach);
+  for (int p = 0; p < Processes; ++p) EXPECT_EQ(found.each[p], ReportsEach) << "process " << p;
 }
 
 // An append waits for a node that holds the lock, then goes after what that node wrote.

@@ -10,12 +10,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/form_kind.h"
 #include "forms/application_record.h"
@@ -25,7 +27,7 @@
 
 namespace report_test {
 
-inline std::string ReadBytes(const std::string& path) {
+inline std::string ReadBytes(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
@@ -96,6 +98,63 @@ inline void FillRecord(const FormCase& form) {
 }
 
 inline const FormCase& CoderCase() { return FormCases[static_cast<int>(FormKind::Coder)]; }
+
+// Reports of several nodes in one file: each node's form, and the handle of each of its reports.
+inline std::string HandleOf(int node, int report) {
+  return "P" + std::to_string(node) + " R" + std::to_string(report);
+}
+
+// The forms differ between nodes, so that reports of different lengths meet.
+inline const FormCase& FormOf(int node) { return FormCases[node % FormKindCount]; }
+
+// The golden report of the node's form with its own handle.
+inline std::string ExpectedReport(int node, int report) {
+  static const std::string goldenHandle = "Handle          : Night Owl\r\n";
+  std::string expected = Golden(FormOf(node).golden);
+  const std::size_t at = expected.find(goldenHandle);
+  expected.replace(at, goldenHandle.size(), "Handle          : " + HandleOf(node, report) + "\r\n");
+  return expected;
+}
+
+// What a file of node reports holds: how many reports of each node, and the first fault.
+struct NodeReports {
+  std::vector<int> each;
+  int total = 0;
+  std::string fault;  // empty when every report is whole and each node's are in order
+};
+
+// Reads a file that must be whole node reports only, each node's in the order it saved them;
+// with gaps allowed, some of a node's reports may be missing (their writers were killed).
+inline NodeReports ReadNodeReports(const std::string& file, int nodes, bool gapsAllowed) {
+  NodeReports found;
+  found.each.assign(static_cast<std::size_t>(nodes), 0);
+  std::vector<int> next(static_cast<std::size_t>(nodes), 0);
+  for (std::size_t at = 0; at < file.size();) {
+    const std::string where = " at byte " + std::to_string(at);
+    const std::size_t handle = file.find("Handle          : P", at);
+    int p = -1, r = -1;
+    if (handle == std::string::npos ||
+        std::sscanf(file.c_str() + handle, "Handle          : P%d R%d", &p, &r) != 2 || p < 0 || p >= nodes) {
+      found.fault = "no report" + where;
+      return found;
+    }
+    const std::size_t node = static_cast<std::size_t>(p);
+    if (gapsAllowed ? r < next[node] : r != next[node]) {
+      found.fault = "node " + std::to_string(p) + " out of order" + where;
+      return found;
+    }
+    const std::string expected = ExpectedReport(p, r);
+    if (file.compare(at, expected.size(), expected) != 0) {
+      found.fault = "report " + HandleOf(p, r) + where + " is not whole";
+      return found;
+    }
+    at += expected.size();
+    next[node] = r + 1;
+    ++found.each[node];
+    ++found.total;
+  }
+  return found;
+}
 
 // Every test works in a directory of its own, which it makes current and removes afterwards.
 class AppFileTest : public ::testing::Test {
