@@ -15,13 +15,7 @@ reach_confirmation() {
   rm -rf rc pid stderr stty.before stty.after work
   mkdir work
   printf '%s\r\n' "$earlier" >work/KSL.APP
-  e2e_start
-  e2e_wait_row 25 "Press a tiny key"
-  e2e_keys x
-  e2e_wait_row 4 "Apply as ANSi-artist"
-  e2e_keys 2
-  e2e_keys -l zeus
-  e2e_wait_row 2 "Zeus"
+  e2e_zeus_typed
   local i
   for i in $(seq 27); do e2e_keys Enter; done
   e2e_wait_row 19 "Hey you,"

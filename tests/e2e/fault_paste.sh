@@ -9,13 +9,7 @@
 # PC, where pauses take no time, tests/fuzz/random_paste_test.cpp runs a whole mebibyte.
 source "$(dirname "$0")/lib.sh" "$1"
 
-e2e_start
-e2e_wait_row 25 "Press a tiny key"
-e2e_keys x
-e2e_wait_row 4 "Apply as ANSi-artist"
-e2e_keys 2
-e2e_keys -l zeus
-e2e_wait_row 2 "Zeus"
+e2e_zeus_typed
 pid=$(e2e_pid)
 
 head -c 1048576 /dev/urandom | tr -d '\033' >paste.bin

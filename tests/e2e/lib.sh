@@ -24,6 +24,8 @@
 #   e2e_flag NAME              a tmux pane format, e.g. alternate_on, mouse_any_flag, wrap_flag
 #   e2e_cpu_ticks PID          user + system clock ticks the process has used so far
 #   e2e_fail MESSAGE           print MESSAGE and the pane, end the test with failure
+#   e2e_zeus_typed             start kslapp, leave the intro, open form 2 and type "zeus" into
+#                              its first field
 #   $E2E_HELPERS/pty_terminal  a code page 437 caller's terminal on a pty (see its source)
 set -u
 export LC_ALL=C.UTF-8  # tmux and the column arithmetic of the tests need a UTF-8 locale
@@ -117,3 +119,13 @@ e2e_stty_same() { [ -s stty.before ] && cmp -s stty.before stty.after; }
 e2e_flag() { e2e_tmux display-message -p "#{$1}"; }
 
 e2e_cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+
+e2e_zeus_typed() {
+  e2e_start
+  e2e_wait_row 25 "Press a tiny key"
+  e2e_keys x
+  e2e_wait_row 4 "Apply as ANSi-artist"
+  e2e_keys 2
+  e2e_keys -l zeus
+  e2e_wait_row 2 "Zeus"
+}
