@@ -46,33 +46,126 @@ void MarkDrawn(TerminalState& state, int from, int count, uint32_t packed) {
   }
 }
 
-// Writes an erase of the run of run blanks from cell i (which leaves the cursor where it is)
-// where that goes cheaper than writing them out; whether it did.
-bool EraseIfCheaper(const TerminalState& state, const Frame& frame, const RenderMode& mode,
-                    const Targets& targets, int i, int run, std::string& out) {
-  int column = i % Columns, row = i / Columns;
-  if (column + run == Columns && frame.eraseToLineEnd && run > 3) {
-    out += "\x1b[K";
-    return true;
-  }
-  // ECH costs at least as much as three blanks.
-  if (!mode.eraseCharacters || run <= 3) return false;
-  // What each way costs up to the next cell to draw on this row.
-  int afterErase = 0, afterWriting = 0;
-  for (int k = column + run; k < Columns; ++k) {
-    if (!Needed(state, targets, row * Columns + k)) continue;
-    afterErase = CheapestMove(column, row, k, row, mode).cost;
-    afterWriting = k == column + run ? 0 : CheapestMove(column + run, row, k, row, mode).cost;
-    break;
-  }
-  if (ControlCost(run) + afterErase >= run + afterWriting) return false;
-  AppendControl(out, run, 'X');
-  return true;
+// Whether cell i is to look as packed and shows that already, so that writing or erasing it
+// again leaves it as it is.
+bool Shows(const TerminalState& state, const Targets& targets, int i, uint32_t packed) {
+  return !targets[i].userCell && targets[i].look.packed == packed && !Needed(state, targets, i);
 }
 
-void RenderCursor(TerminalState& state, const Frame& frame, const RenderMode& mode, std::string& out) {
+// Whether a look drawn in rendition r shows as it is to show.
+bool DrawsIn(const CellLook& look, const Rendition& r) {
+  Rendition shown = r;
+  if (look.blank) shown.foreground = look.rendition.foreground, shown.bold = look.rendition.bold;
+  return shown == look.rendition;
+}
+
+// Moves the cursor to (column, row), where the next cell is drawn in rendition next. Where the
+// cursor stands earlier on the row and the cells in between show already what they are to show,
+// those cells written again, in the rendition drawn in now and then in next, may be shorter
+// than the move: a typed blank, the gap between two words.
+void MoveAlong(TerminalState& state, const Targets& targets, int column, int row, const Rendition& next,
+               const RenderMode& mode, std::string& out) {
+  Pen& pen = state.pen;
+  if (pen.row == row && pen.column >= 0 && pen.column < column && column < Columns && row < Rows &&
+      pen.renditionKnown) {
+    int move = CheapestMove(pen.column, row, column, row, mode).cost, written = 0;
+    int from = row * Columns + pen.column, to = row * Columns + column, switchAt = to;
+    for (int k = from; k < to && written < move; ++k) {
+      const CellLook& look = targets[k].look;
+      if (switchAt == to && !DrawsIn(look, pen.rendition)) switchAt = k;
+      if (!Shows(state, targets, k, look.packed) || !DrawsIn(look, switchAt == to ? pen.rendition : next))
+        written = move;
+      else
+        written += CharacterCost(look.shown, mode);
+    }
+    if (written < move) {
+      for (int k = from; k < to; ++k) {
+        if (k == switchAt) AppendRendition(pen, next, mode, out);
+        AppendCharacter(targets[k].look.shown, mode, out);
+      }
+      pen.column = column;
+      return;
+    }
+  }
+  MoveCursor(pen, column, row, mode, out);
+}
+
+// The rendition to draw cell i in. A blank keeps the current foreground and brightness, unless
+// its background changes anyway: then it takes those of the next character to draw on its row,
+// which is then drawn without a change of its own.
+Rendition RenditionFor(const TerminalState& state, const Targets& targets, int i) {
+  const CellLook& look = targets[i].look;
+  Rendition r = DrawingRendition(state.pen, look);
+  if (!look.blank || (state.pen.renditionKnown && r == state.pen.rendition)) return r;
+  for (int k = i + 1; k % Columns != 0; ++k) {
+    if (!Needed(state, targets, k) || targets[k].look.blank) continue;
+    Rendition after = targets[k].look.rendition;
+    if (DrawsIn(look, after)) r = after;
+    break;
+  }
+  return r;
+}
+
+// The blanks from cell i that one erase may cover: the cells to draw in that blank's look and,
+// between them, cells that show it already. needed: how many of the first that are to be drawn.
+struct BlankRun {
+  int needed = 0;          // the cells to draw from i on, all of them this blank
+  int span = 0;            // up to the last cell to draw in this blank, cells showing it between
+  int written = 0;         // what writing the span costs: the blanks, and the cheaper of blanks and a
+                           // move over each stretch shown already
+  bool toLineEnd = false;  // the span ends at the line's end, or only blanks shown follow it
+};
+
+BlankRun RunOfBlanks(const TerminalState& state, const Targets& targets, int i) {
+  BlankRun run;
+  uint32_t packed = targets[i].look.packed;
+  int column = i % Columns, shown = 0;
+  bool gap = false;
+  for (int k = 0; column + k < Columns; ++k) {
+    if (Needed(state, targets, i + k) && targets[i + k].look.packed == packed) {
+      if (!gap) run.needed = k + 1;
+      run.written += std::min(shown, ControlCost(shown)) + 1;
+      shown = 0;
+      run.span = k + 1;
+    } else if (Shows(state, targets, i + k, packed)) {
+      gap = true;
+      ++shown;
+    } else {
+      return run;
+    }
+  }
+  run.toLineEnd = true;
+  return run;
+}
+
+// Writes an erase of the blanks from cell i (which leaves the cursor where it is) where that
+// goes cheaper than writing them out; how many cells it covered, or 0.
+int EraseIfCheaper(const TerminalState& state, const Frame& frame, const RenderMode& mode,
+                   const Targets& targets, int i, const BlankRun& run, std::string& out) {
+  int column = i % Columns, row = i / Columns;
+  if (run.toLineEnd && frame.eraseToLineEnd && run.written > 3) {
+    out += "\x1b[K";
+    return Columns - column;
+  }
+  // ECH costs at least as much as three blanks.
+  if (!mode.eraseCharacters || run.written <= 3) return 0;
+  // What each way costs up to the next cell to draw on this row.
+  int afterErase = 0, afterWriting = 0;
+  for (int k = column + run.span; k < Columns; ++k) {
+    if (!Needed(state, targets, row * Columns + k)) continue;
+    afterErase = CheapestMove(column, row, k, row, mode).cost;
+    afterWriting = k == column + run.span ? 0 : CheapestMove(column + run.span, row, k, row, mode).cost;
+    break;
+  }
+  if (ControlCost(run.span) + afterErase >= run.written + afterWriting) return 0;
+  AppendControl(out, run.span, 'X');
+  return run.span;
+}
+
+void RenderCursor(TerminalState& state, const Frame& frame, const RenderMode& mode, const Targets& targets,
+                  std::string& out) {
   if (frame.cursorVisible) {
-    MoveCursor(state.pen, frame.cursorColumn, frame.cursorRow, mode, out);
+    MoveAlong(state, targets, frame.cursorColumn, frame.cursorRow, state.pen.rendition, mode, out);
     if (mode.cursorShapes && !state.shapeSet) {
       out += "\x1b[3 q";  // blinking underline
       state.shapeSet = true;
@@ -95,24 +188,22 @@ void RenderCells(TerminalState& state, const Frame& frame, const RenderMode& mod
     }
     if (!Needed(state, targets, i)) continue;
     int column = i % Columns, row = i / Columns;
-    MoveCursor(state.pen, column, row, mode, out);
-    AppendRendition(state.pen, DrawingRendition(state.pen, t.look), mode, out);
+    Rendition rendition = RenditionFor(state, targets, i);
+    MoveAlong(state, targets, column, row, rendition, mode, out);
+    AppendRendition(state.pen, rendition, mode, out);
     if (t.look.blank && (frame.eraseToLineEnd || mode.eraseCharacters)) {
-      int run = 1;
-      while (column + run < Columns && Needed(state, targets, i + run) &&
-             targets[i + run].look.packed == t.look.packed)
-        ++run;
-      if (EraseIfCheaper(state, frame, mode, targets, i, run, out)) {
-        MarkDrawn(state, i, run, t.look.packed);
-        i += run - 1;
+      BlankRun run = RunOfBlanks(state, targets, i);
+      if (int erased = EraseIfCheaper(state, frame, mode, targets, i, run, out)) {
+        MarkDrawn(state, i, erased, t.look.packed);
+        i += erased - 1;
         continue;
       }
       // Written out: the rest of the run would not go cheaper as an erase either (but for a
       // byte now and then).
-      out.append(static_cast<std::size_t>(run - 1), ' ');
-      MarkDrawn(state, i, run - 1, t.look.packed);
-      i += run - 1;
-      column += run - 1;
+      out.append(static_cast<std::size_t>(run.needed - 1), ' ');
+      MarkDrawn(state, i, run.needed - 1, t.look.packed);
+      i += run.needed - 1;
+      column += run.needed - 1;
     }
     AppendCharacter(t.look.shown, mode, out);
     MarkDrawn(state, i, 1, t.look.packed);
@@ -121,7 +212,7 @@ void RenderCells(TerminalState& state, const Frame& frame, const RenderMode& mod
     state.pen.column = column + 1 < Columns ? column + 1 : -1;
     if (state.pen.column < 0 && mode.charset == Charset::Cp437) state.pen.row = -1;
   }
-  RenderCursor(state, frame, mode, out);
+  RenderCursor(state, frame, mode, targets, out);
 }
 
 // Where many blanks are to be drawn: the frame drawn as it is, or over a screen cleared in the

@@ -208,6 +208,12 @@ void AppendCharacter(uint8_t character, const RenderMode& mode, std::string& out
     AppendUtf8(out, cp437::ToUnicode[character]);
 }
 
+int CharacterCost(uint8_t character, const RenderMode& mode) {
+  if (mode.charset == Charset::Cp437) return 1;
+  char32_t c = cp437::ToUnicode[character];
+  return c < 0x80 ? 1 : c < 0x800 ? 2 : 3;
+}
+
 void AppendControl(std::string& out, int n, char final) {
   out += "\x1b[";
   if (n != 1) AppendNumber(out, static_cast<unsigned>(n));

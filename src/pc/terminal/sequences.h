@@ -45,8 +45,9 @@ void MoveCursor(Pen& pen, int column, int row, const RenderMode& mode, std::stri
 // Switches the pen to a rendition, writing only what changes where the terminal allows it.
 void AppendRendition(Pen& pen, const Rendition& target, const RenderMode& mode, std::string& out);
 
-// The bytes of one character in the terminal's character set.
+// The bytes of one character in the terminal's character set, and how many they are.
 void AppendCharacter(uint8_t character, const RenderMode& mode, std::string& out);
+int CharacterCost(uint8_t character, const RenderMode& mode);
 
 // "ESC[" n final, the number left out where it is the default 1, and its length.
 void AppendControl(std::string& out, int n, char final);

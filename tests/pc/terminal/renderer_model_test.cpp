@@ -207,9 +207,12 @@ TEST_P(RendererModelTest, TheTerminalShowsEveryFrame) {
   Model model;
   model.mode = mode;
   term::TerminalState state;
+  int typedColumn = 0, typedRow = 0;
   for (int frameNumber = 0; frameNumber < 400; ++frameNumber) {
-    // A change: a window of blanks, a line of text, a few cells, or the screen anew.
-    int kind = pick(10);
+    // A change: a window of blanks, a line of text, a few cells, a typed character (often a
+    // blank) with the cursor one on, or the screen anew.
+    int kind = pick(12);
+    bool typed = kind == 9 || kind == 10;
     uint8_t attribute = attributes[pick(sizeof attributes)];
     if (kind < 3) {
       int top = pick(25), left = pick(80), height = 1 + pick(25 - top), width = 1 + pick(80 - left);
@@ -227,6 +230,11 @@ TEST_P(RendererModelTest, TheTerminalShowsEveryFrame) {
         page[2 * at] = characters[pick(sizeof characters)];
         page[2 * at + 1] = attributes[pick(sizeof attributes)];
       }
+    } else if (typed) {
+      int at = typedRow * 80 + typedColumn;
+      page[2 * at] = pick(2) ? ' ' : characters[pick(sizeof characters)];
+      page[2 * at + 1] = pick(3) ? page[2 * at + 1] : attribute;
+      typedColumn = (typedColumn + 1) % 80;
     } else {
       // As the terminal PC does after a resize: it clears, the renderer forgets.
       model.Play("\x1b[0m\x1b[2J");
@@ -234,9 +242,10 @@ TEST_P(RendererModelTest, TheTerminalShowsEveryFrame) {
     }
     term::Frame frame;
     frame.page = page.data();
-    frame.cursorVisible = pick(2) == 0;
-    frame.cursorColumn = pick(80);
-    frame.cursorRow = pick(25);
+    frame.cursorVisible = typed || pick(2) == 0;
+    if (!typed) typedColumn = pick(80), typedRow = pick(25);
+    frame.cursorColumn = typedColumn;
+    frame.cursorRow = typedRow;
     if (pick(3) == 0) frame.pointerColumn = pick(80), frame.pointerRow = pick(25);
     frame.eraseToLineEnd = mode.eraseLine;
     frame.eraseScreen = mode.eraseLine && pick(2) == 0;
@@ -249,9 +258,11 @@ TEST_P(RendererModelTest, TheTerminalShowsEveryFrame) {
       if (i % 80 == frame.pointerColumn && i / 80 == frame.pointerRow) a = term::PointerAttribute(a);
       if (!Shows(model.cells[i], page[2 * i], a, mode)) {
         ++wrong;
-        ADD_FAILURE() << "frame " << frameNumber << ": cell " << i % 80 + 1 << "," << i / 80 + 1 << " wrong: " << static_cast<uint32_t>(model.cells[i].character) << " fg "
-                      << int(model.cells[i].rendition.foreground) << " bg " << int(model.cells[i].rendition.background)
-                      << " bold " << model.cells[i].rendition.bold << " for " << int(page[2 * i]) << "/" << int(a);
+        ADD_FAILURE() << "frame " << frameNumber << ": cell " << i % 80 + 1 << "," << i / 80 + 1
+                      << " wrong: " << static_cast<uint32_t>(model.cells[i].character) << " fg "
+                      << int(model.cells[i].rendition.foreground) << " bg "
+                      << int(model.cells[i].rendition.background) << " bold " << model.cells[i].rendition.bold
+                      << " for " << int(page[2 * i]) << "/" << int(a);
       }
     }
     ASSERT_EQ(wrong, 0);

@@ -71,13 +71,35 @@ TEST_F(RendererTest, OnlyChangedCellsWithNoMoveBetweenAdjacentOnes) {
   EXPECT_EQ(Draw(Utf8Sixteen), "\x1b[3;10HABC");
 }
 
-TEST_F(RendererTest, GapOnTheSameRowIsACursorForward) {
+TEST_F(RendererTest, GapOnTheSameRowIsWrittenAgainOrACursorForward) {
   Settle(Utf8Sixteen);
   Put(10, 3, 'A', 0x07);
   Put(11, 3, 'B', 0x07);
   Put(15, 3, 'C', 0x07);
   Put(1, 4, 'D', 0x07);
-  EXPECT_EQ(Draw(Utf8Sixteen), "\x1b[3;10HAB\x1b[3CC\r\nD");
+  // Three blanks shown already are shorter than ESC[3C.
+  EXPECT_EQ(Draw(Utf8Sixteen), "\x1b[3;10HAB   C\r\nD");
+  Put(10, 5, 'E', 0x07);
+  Put(16, 5, 'F', 0x07);
+  EXPECT_EQ(Draw(Utf8Sixteen), "\x1b[8C\nE\x1b[5CF");
+}
+
+// The cursor moves one on after a typed blank; the blank is there already.
+TEST_F(RendererTest, TypedBlankGoesAsASpace) {
+  frame.cursorVisible = true;
+  frame.cursorColumn = 9;
+  frame.cursorRow = 2;
+  Put(9, 3, 'a', 0x0E);
+  Settle(Utf8Sixteen);
+  frame.cursorColumn = 10;
+  EXPECT_EQ(Draw(Utf8Sixteen), " ");  // drawn in any foreground, as only the background shows
+  // Over a blank in another background than the one drawn in the cursor moves instead.
+  Put(12, 3, ' ', 0x17);
+  Put(13, 3, 'z', 0x07);
+  frame.cursorColumn = 11;
+  Settle(Utf8Sixteen);
+  frame.cursorColumn = 12;
+  EXPECT_EQ(Draw(Utf8Sixteen), "\x1b[C");
 }
 
 TEST_F(RendererTest, AfterTheLastColumnTheNextCellIsPositioned) {
@@ -258,6 +280,13 @@ TEST_F(EraseTest, BlanksToTheLineEndAreOneErase) {
   EXPECT_EQ(Draw(mode), "\x1b[18C\n   ");
 }
 
+TEST_F(EraseTest, ToTheLineEndOverBlanksShownAlready) {
+  Blanks(74, 80, 3, 0x17);
+  Settle(mode);
+  Blanks(70, 73, 3, 0x17);
+  EXPECT_EQ(Draw(mode), "\x1b[4D\x1b[K");  // not four blanks: one erase as far as the end
+}
+
 TEST_F(EraseTest, NotToTheLineEndWhereColumn80IsNotTheTerminalsLast) {
   frame.eraseToLineEnd = false;
   mode.eraseCharacters = false;
@@ -380,6 +409,36 @@ INSTANTIATE_TEST_SUITE_P(
                   {17, 2, ' ', 0x17},
                   {25, 2, 'y', 0x17}},
                  "\x1b[2;10H\x1b[44m\x1b[8X\x1b[15Cy"},
+        // An erase passes over blanks that show already.
+        CellCase{"EraseOverBlanksShownAlready",
+                 Utf8Erasing,
+                 {{11, 2, ' ', 0x17}, {12, 2, ' ', 0x17}, {13, 2, ' ', 0x17}, {14, 2, ' ', 0x17}},
+                 {{10, 2, ' ', 0x17},
+                  {15, 2, ' ', 0x17},
+                  {16, 2, ' ', 0x17},
+                  {17, 2, ' ', 0x17},
+                  {25, 2, 'y', 0x17}},
+                 "\x1b[2;10H\x1b[44m\x1b[8X\x1b[15Cy"},
+        // Cells that show already between two to draw are written again where that is shorter
+        // than the move, in the rendition drawn in or in that of the next cell.
+        CellCase{
+            "GapWrittenAgain", Utf8Sixteen, {}, {{10, 2, 'A', 0x07}, {13, 2, 'B', 0x07}}, "\x1b[2;10HAxxB"},
+        CellCase{"GapWrittenInTheNextCellsRendition",
+                 Utf8Sixteen,
+                 {{11, 2, 'y', 0x0B}, {12, 2, 'y', 0x0B}},
+                 {{10, 2, 'A', 0x0E}, {13, 2, 'B', 0x0B}},
+                 "\x1b[2;10H\x1b[93mA\x1b[96myyB"},
+        CellCase{"GapInAThirdRenditionIsAMove",
+                 Utf8Sixteen,
+                 {{11, 2, 'y', 0x0C}, {12, 2, 'y', 0x0C}},
+                 {{10, 2, 'A', 0x0E}, {13, 2, 'B', 0x0B}},
+                 "\x1b[2;10H\x1b[93mA\x1b[2C\x1b[96mB"},
+        // A blank whose background changes anyway takes the next character's foreground.
+        CellCase{"BlankTakesTheNextForeground",
+                 Utf8Sixteen,
+                 {},
+                 {{10, 2, ' ', 0x17}, {11, 2, 'b', 0x1E}},
+                 "\x1b[2;10H\x1b[93;44m b"},
         CellCase{"ShortRunWrittenOut",
                  Utf8Erasing,
                  {},
