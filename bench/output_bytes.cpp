@@ -42,6 +42,7 @@ namespace {
 struct Step {
   std::string label;
   long ours = 0, curses = 0;
+  long floor = -1;  // typed characters: the fewest bytes that can show one
 };
 std::vector<Step> Steps;
 std::vector<std::size_t> KeyStep;  // the step each scripted key code starts
@@ -162,8 +163,27 @@ int UserCells(const uint8_t* page) {
 }
 
 // One frame of the current screen, to both sides.
+// The fewest bytes a typed character can take: its glyph where the cursor stands, with a change
+// of rendition only where the terminal draws in another one (a blank's foreground does not show).
+long TypedFloor(const uint8_t* page, int column, int row) {
+  int i = row * term::Columns + column;
+  term::CellLook look = term::LookOf(page[2 * i], page[2 * i + 1], false, Mode);
+  term::Pen pen = Shown.pen;
+  term::Rendition rendition = look.rendition;
+  if (look.blank && pen.renditionKnown)
+    rendition.foreground = pen.rendition.foreground, rendition.bold = pen.rendition.bold;
+  std::string change;
+  term::AppendRendition(pen, rendition, Mode, change);
+  return static_cast<long>(change.size()) + term::CharacterCost(look.shown, Mode);
+}
+
 void Present(const uint8_t* page, bool cursorVisible, int column, int row, int pointerColumn,
              int pointerRow) {
+  static int cursorColumn = 0, cursorRow = 0;  // where the last frame left the cursor
+  if (Steps[Current].label == "typed character" && Steps[Current].floor < 0)
+    Steps[Current].floor = TypedFloor(page, cursorColumn, cursorRow);
+  cursorColumn = column;
+  cursorRow = row;
   std::string out;
   // As the terminal PC does: the user's screen comes back when most of a row of it shows.
   bool user = UserCells(page) >= term::Columns;
@@ -338,6 +358,14 @@ int main() {
     std::printf("%s bytes max ncurses: %ld B\n", label.c_str(), maxCurses);
     std::printf("%s frames with more bytes than ncurses: %ld frames\n", label.c_str(), over);
     std::printf("%s bytes ratio to ncurses: %.2f\n", label.c_str(), ratio(sumOurs, sumCurses));
+    if (g[0]->floor < 0) continue;
+    long sumFloor = 0, aboveFloor = 0;
+    for (const Step* s : g) {
+      sumFloor += s->floor;
+      aboveFloor += s->ours > s->floor;
+    }
+    std::printf("%s bytes floor mean: %.1f B\n", label.c_str(), sumFloor / n);
+    std::printf("%s frames above the floor: %ld frames\n", label.c_str(), aboveFloor);
   }
   std::printf("whole run bytes: %ld B\n", ours);
   std::printf("whole run bytes ncurses: %ld B\n", curses);

@@ -59,35 +59,59 @@ bool DrawsIn(const CellLook& look, const Rendition& r) {
   return shown == look.rendition;
 }
 
-// Moves the cursor to (column, row), where the next cell is drawn in rendition next. Where the
-// cursor stands earlier on the row and the cells in between show already what they are to show,
-// those cells written again, in the rendition drawn in now and then in next, may be shorter
-// than the move: a typed blank, the gap between two words.
+// What writing the cells of row from column from up to column again costs, first in the
+// rendition drawn in and from switchAt on in next; limit where that is not less than limit or the
+// cells do not show already what they are to show.
+int Rewriting(const TerminalState& state, const Targets& targets, int from, int column, int row,
+              const Rendition& next, const RenderMode& mode, int limit, int& switchAt) {
+  int written = 0;
+  switchAt = column;
+  for (int k = from; k < column && written < limit; ++k) {
+    const CellLook& look = targets[row * Columns + k].look;
+    if (switchAt == column && !DrawsIn(look, state.pen.rendition)) switchAt = k;
+    if (!Shows(state, targets, row * Columns + k, look.packed) ||
+        !DrawsIn(look, switchAt == column ? state.pen.rendition : next))
+      return limit;
+    written += CharacterCost(look.shown, mode);
+  }
+  return std::min(written, limit);
+}
+
+// Moves the cursor to (column, row), where the next cell is drawn in rendition next. The cells
+// before it on the row that show already what they are to show, written again from where the
+// cursor stands or from the row's start, may be shorter than the move: a typed blank, the gap
+// between two words, the first cells of the next row.
 void MoveAlong(TerminalState& state, const Targets& targets, int column, int row, const Rendition& next,
                const RenderMode& mode, std::string& out) {
   Pen& pen = state.pen;
-  if (pen.row == row && pen.column >= 0 && pen.column < column && column < Columns && row < Rows &&
-      pen.renditionKnown) {
-    int move = CheapestMove(pen.column, row, column, row, mode).cost, written = 0;
-    int from = row * Columns + pen.column, to = row * Columns + column, switchAt = to;
-    for (int k = from; k < to && written < move; ++k) {
-      const CellLook& look = targets[k].look;
-      if (switchAt == to && !DrawsIn(look, pen.rendition)) switchAt = k;
-      if (!Shows(state, targets, k, look.packed) || !DrawsIn(look, switchAt == to ? pen.rendition : next))
-        written = move;
-      else
-        written += CharacterCost(look.shown, mode);
-    }
-    if (written < move) {
-      for (int k = from; k < to; ++k) {
-        if (k == switchAt) AppendRendition(pen, next, mode, out);
-        AppendCharacter(targets[k].look.shown, mode, out);
-      }
-      pen.column = column;
-      return;
-    }
+  if (column >= Columns || row >= Rows || pen.row < 0 || !pen.renditionKnown ||
+      (pen.row == row && pen.column == column)) {
+    MoveCursor(pen, column, row, mode, out);
+    return;
   }
-  MoveCursor(pen, column, row, mode, out);
+  int best = CheapestMove(pen.column, pen.row, column, row, mode).cost, start = -1, switchAt = column, at = 0;
+  // Written on from where the cursor stands.
+  if (pen.row == row && pen.column >= 0 && pen.column < column) {
+    int cost = Rewriting(state, targets, pen.column, column, row, next, mode, best, at);
+    if (cost < best) best = cost, start = pen.column, switchAt = at;
+  }
+  // Written from the row's start, reached by a carriage return and the step down or up.
+  if (start < 0 && column > 0) {
+    int lead = CheapestMove(pen.column, pen.row, 0, row, mode).cost;
+    int cost =
+        lead < best ? lead + Rewriting(state, targets, 0, column, row, next, mode, best - lead, at) : best;
+    if (cost < best) best = cost, start = 0, switchAt = at;
+  }
+  if (start < 0) {
+    MoveCursor(pen, column, row, mode, out);
+    return;
+  }
+  MoveCursor(pen, start, row, mode, out);
+  for (int k = start; k < column; ++k) {
+    if (k == switchAt) AppendRendition(pen, next, mode, out);
+    AppendCharacter(targets[row * Columns + k].look.shown, mode, out);
+  }
+  pen.column = column;
 }
 
 // The rendition to draw cell i in. A blank keeps the current foreground and brightness, unless

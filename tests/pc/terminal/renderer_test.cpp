@@ -139,8 +139,8 @@ TEST_F(RendererTest, Utf8GlyphsOfControlAndHighCodes) {
   Settle(Utf8Sixteen);
   const uint8_t codes[] = {0x00, 0x01, 0x07, 0x1B, 0x7F, 0xCD, 0xFF};
   for (int i = 0; i < 7; ++i) Put(1 + i, 2, codes[i], 0x07);
-  // 00h shows as the blank that is there already.
-  EXPECT_EQ(Draw(Utf8Sixteen), "\x1b[2;2H\u263A\u2022\u2190\u2302\u2550\u00A0");
+  // 00h shows as the blank that is there already, and is written again as shorter than a move.
+  EXPECT_EQ(Draw(Utf8Sixteen), "\x1b[2H \u263A\u2022\u2190\u2302\u2550\u00A0");
 }
 
 TEST_F(RendererTest, Cp437StandInsForEveryControlByte) {
@@ -367,7 +367,7 @@ INSTANTIATE_TEST_SUITE_P(
                  Utf8Sixteen,
                  {{2, 2, ' ', 0x07}},
                  {{2, 2, ' ', 0x87}},
-                 "\x1b[2;2H\x1b[5m "},
+                 "\x1b[2Hx\x1b[5m "},
         // On an ANSI-BBS terminal a blank between bright words saves the reset.
         CellCase{"Cp437BlankStaysBright",
                  Cp437,
