@@ -3,6 +3,7 @@
 
 #include "app/screen_images.h"
 #include "common/cp437.h"
+#include "common/key_codes.h"
 #include "console/adapter.h"
 #include "console/console.h"
 #include "console/mouse.h"
@@ -50,11 +51,11 @@ void RunMainMenu() {
     char key = 0;
     if (KeyAvailable()) {
       key = ReadKeyChar();
-      if (key == 0) ReadKeyChar();
+      if (key == KeyExtended) ReadKeyChar();
     }
     if (key >= '1' && key <= '5')
       RunForm(EntryKind(key - '1'));
-    else if (key == 27)
+    else if (key == KeyEsc)
       QuitRequested = true;
 
     MouseGetState();

@@ -1,6 +1,7 @@
 // Console output into video memory with the teletype rules for codes 7, 8, 10 and 13.
 #include "console/console.h"
 
+#include "common/cell_offset.h"
 #include "console/adapter.h"
 
 ConsoleRect ConsoleWindow;
@@ -11,11 +12,9 @@ bool DirectVideo = false;
 
 namespace {
 
-uint16_t Offset(int column, int row) { return static_cast<uint16_t>((row - 1) * 160 + (column - 1) * 2); }
-
 void PutCell(int column, int row, char c) {
   uint8_t cell[2] = {static_cast<uint8_t>(c), TextAttribute};
-  pc::VideoWrite(GetVideoSegment(), Offset(column, row), cell, 2);
+  pc::VideoWrite(GetVideoSegment(), CellOffset(column, row), cell, 2);
 }
 
 // Absolute cursor position, 1-based.
@@ -39,8 +38,8 @@ void ScrollUp() {
   uint8_t line[160];
   uint16_t bytes = static_cast<uint16_t>((w.x2 - w.x1 + 1) * 2);
   for (int row = w.y1; row < w.y2; ++row) {
-    pc::VideoRead(GetVideoSegment(), Offset(w.x1, row + 1), line, bytes);
-    pc::VideoWrite(GetVideoSegment(), Offset(w.x1, row), line, bytes);
+    pc::VideoRead(GetVideoSegment(), CellOffset(w.x1, row + 1), line, bytes);
+    pc::VideoWrite(GetVideoSegment(), CellOffset(w.x1, row), line, bytes);
   }
   BlankRow(w.y2);
 }
@@ -59,7 +58,7 @@ void InitConsole() {
   int column = 0, row = 0;
   AbsoluteCursor(column, row);
   uint8_t cell[2];
-  pc::VideoRead(GetVideoSegment(), Offset(column, row), cell, 2);
+  pc::VideoRead(GetVideoSegment(), CellOffset(column, row), cell, 2);
   TextAttribute = cell[1] & 0x7F;
 }
 

@@ -4,6 +4,7 @@
 
 #include <string_view>
 
+#include "common/cell_offset.h"
 #include "common/cp437.h"
 #include "console/adapter.h"
 #include "console/console.h"
@@ -22,8 +23,6 @@ constexpr FrameChars SingleFrame{Glyph("─"_cp437), Glyph("│"_cp437), Glyph("
 constexpr FrameChars DoubleFrame{Glyph("═"_cp437), Glyph("║"_cp437), Glyph("╔"_cp437),
                                  Glyph("╗"_cp437), Glyph("╚"_cp437), Glyph("╝"_cp437)};
 
-uint16_t RowOffset(uint8_t x1, int row) { return static_cast<uint16_t>((row - 1) * 160 + (x1 - 1) * 2); }
-
 // The failures are the program's end: the message goes wherever the cursor is, and the
 // screen is left as it stands.
 [[noreturn]] void Fail(std::string_view message) {
@@ -39,7 +38,7 @@ void WriteFrameCorner(uint8_t x, uint8_t y, char corner) {
     return;
   }
   uint8_t cell[2] = {static_cast<uint8_t>(corner), TextAttribute};
-  pc::VideoWrite(GetVideoSegment(), RowOffset(x, y), cell, 2);
+  pc::VideoWrite(GetVideoSegment(), CellOffset(x, y), cell, 2);
 }
 
 // Bytes of the entry for a window with these corners, header included; computed again from
@@ -79,7 +78,7 @@ void SaveWindowArea(uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2) {
   const uint16_t rowBytes = static_cast<uint16_t>((x2 - x1 + 1) * 2);
   uint8_t* cells = entry->cells;
   for (int row = y1; row <= y2; ++row, cells += rowBytes)
-    pc::VideoRead(segment, RowOffset(x1, row), cells, rowBytes);
+    pc::VideoRead(segment, CellOffset(x1, row), cells, rowBytes);
 
   ++WindowStack.count;
   WindowStack.slots[WindowStack.count] = entry;
@@ -127,7 +126,7 @@ void CloseWindow() {
   const uint16_t rowBytes = static_cast<uint16_t>((x2 - x1 + 1) * 2);
   const uint8_t* cells = entry->cells;
   for (int row = y1; row <= y2; ++row, cells += rowBytes)
-    pc::VideoWrite(segment, RowOffset(x1, row), cells, rowBytes);
+    pc::VideoWrite(segment, CellOffset(x1, row), cells, rowBytes);
 
   SetConsoleWindow(static_cast<uint8_t>(entry->consoleLeft + 1), static_cast<uint8_t>(entry->consoleTop + 1),
                    static_cast<uint8_t>(entry->consoleRight + 1),

@@ -3,6 +3,7 @@
 
 #include <string_view>
 
+#include "common/key_codes.h"
 #include "console/adapter.h"
 #include "console/console.h"
 #include "console/window_stack.h"
@@ -21,9 +22,9 @@ void WriteLineOfText(uint8_t column, uint8_t row, char capital, uint8_t colour, 
 char ReadEnterOrEsc() {
   for (;;) {
     char key = ReadKeyChar();
-    if (key == 0)
+    if (key == KeyExtended)
       ReadKeyChar();
-    else if (key == 13 || key == 27)
+    else if (key == KeyEnter || key == KeyEsc)
       return key;
   }
 }
@@ -38,7 +39,7 @@ void AskConfirmation() {
   WriteLineOfText(2, 3, 'I', 7,
                   "nformation will be saved in a .APP, file are you sure everything is correct");
   WriteLineOfText(12, 5, 'P', 8, "ress <Return> to proceed, or press <ESC> to go back...");
-  if (ReadEnterOrEsc() == 27)
+  if (ReadEnterOrEsc() == KeyEsc)
     CurrentField = 1;
   else
     CurrentField = FormDone;

@@ -6,13 +6,9 @@
 #include <string_view>
 
 #include "common/bounded_string.h"
+#include "common/key_codes.h"
 
 using FieldText = BoundedString<255>;
-
-inline constexpr uint8_t KeyExtended = 0;
-inline constexpr uint8_t KeyBackspace = 8;
-inline constexpr uint8_t KeyEnter = 13;
-inline constexpr uint8_t KeyEsc = 27;
 
 // The text an edit starts from, init cut to the field's maxLen cells, written from column x
 // of row y with every character in its FieldColour; the cursor is shown unless the text

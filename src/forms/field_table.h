@@ -14,7 +14,6 @@ struct FieldSpec {
 };
 
 inline constexpr uint8_t FirstLastWordsField = 24, FinalLastWordsField = 27;
-inline constexpr uint8_t LastWordsColumn = 3, LastWordsRow = 20, LastWordsLength = 76;
 
 // Fields 1 to 27; on the request form fields 22 and 23 are never asked.
 FieldSpec FieldOf(FormKind kind, uint8_t field);

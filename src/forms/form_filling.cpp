@@ -2,6 +2,7 @@
 #include "forms/form_filling.h"
 
 #include "app/screen_images.h"
+#include "common/key_codes.h"
 #include "console/adapter.h"
 #include "console/console.h"
 #include "console/mouse.h"
@@ -37,7 +38,7 @@ void EditField(FormKind kind, uint8_t field) {
   else
     StoreAnswer(field, EditLine(spec.x, spec.y, StoredAnswer(field), spec.maxLen, spec.upCaseAll));
   // The request form has no fields 22 and 23: Enter on 21 goes on to the last words.
-  if (kind == FormKind::AnsiRequest && field == 21 && LastEndKey == 13) CurrentField += 2;
+  if (kind == FormKind::AnsiRequest && field == 21 && LastEndKey == KeyEnter) CurrentField += 2;
 }
 
 void RunFieldLoop(FormKind kind) {

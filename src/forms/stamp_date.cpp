@@ -2,6 +2,7 @@
 #include "forms/stamp_date.h"
 
 #include "app/screen_images.h"
+#include "common/cell_offset.h"
 #include "console/adapter.h"
 #include "console/console.h"
 
@@ -15,7 +16,7 @@ int MonthColumn(FormKind kind) {
   return kind == FormKind::AnsiArtist || kind == FormKind::AnsiRequest ? 69 : 70;
 }
 
-void PutChar(uint8_t* image, int column, char c) { image[160 + (column - 1) * 2] = static_cast<uint8_t>(c); }
+void PutChar(uint8_t* image, int column, char c) { image[CellOffset(column, 2)] = static_cast<uint8_t>(c); }
 
 void PutTwoDigits(uint8_t* image, int column, int value) {
   PutChar(image, column, static_cast<char>('0' + value / 10 % 10));

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "app/screen_images.h"
+#include "common/cell_offset.h"
 #include "common/cp437.h"
 #include "console/adapter.h"
 #include "console/console.h"
@@ -118,7 +119,7 @@ TEST_F(DriverTest, ClosingImagesArriveInTwoStepsAroundTheFirstPause) {
   // Rows 13-25 before the second copy, and rows 18-25 after it, are the screen found at start.
   for (int row = 13; row <= 25; ++row)
     for (int column = 1; column <= 80; ++column) {
-      std::size_t at = (row - 1) * 160 + (column - 1) * 2;
+      std::size_t at = CellOffset(column, row);
       EXPECT_EQ(atSleep[0][at], ' ');
       EXPECT_EQ(atSleep[0][at + 1], 0x07);
       if (row >= 18) {

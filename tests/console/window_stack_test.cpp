@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/screen_images.h"
+#include "common/cell_offset.h"
 #include "common/cp437.h"
 #include "console/console.h"
 #include "support/program.h"
@@ -15,7 +16,7 @@ namespace {
 void FillScreen(uint16_t segment = 0xB800) {
   for (int row = 1; row <= 25; ++row)
     for (int column = 1; column <= 80; ++column) {
-      uint16_t offset = static_cast<uint16_t>((row - 1) * 160 + (column - 1) * 2);
+      uint16_t offset = CellOffset(column, row);
       vpc::Poke(segment, offset, static_cast<uint8_t>('!' + (column * 3 + row) % 90));
       vpc::Poke(segment, offset + 1, static_cast<uint8_t>(0x10 + (column + row * 5) % 0x60));
     }
@@ -135,7 +136,7 @@ TEST_F(WindowStackTest, MagentaConfirmationWindowOverTheLowerRows) {
     for (int column = 1; column <= 80; ++column) ASSERT_EQ(vpc::AttrAt(column, row), 0x15);
   for (int row : {17, 25})
     for (int column = 1; column <= 80; ++column)
-      ASSERT_EQ(vpc::CharAt(column, row), before[(row - 1) * 160 + (column - 1) * 2]);
+      ASSERT_EQ(vpc::CharAt(column, row), before[CellOffset(column, row)]);
   EXPECT_TRUE(SameConsoleWindow(ConsoleWindow, ConsoleRect{2, 19, 79, 23}));
   EXPECT_EQ(vpc::CursorColumn(), 2);
   EXPECT_EQ(vpc::CursorRow(), 19);

@@ -32,7 +32,7 @@ struct LineCase {
   int bells = 0;
 };
 
-const LineCase kCases[] = {
+const LineCase Cases[] = {
     {"HandleIsCapitalisedAndColouredByClass", "", 22, false, "handle", true, 0, "Handle_", "3877781", Enter,
      "Handle", 5, 6, 13},
     {"UpCasedAgainAfterErasingEverything", "", 22, false, "handle" + Times(6, Bs) + "x", true, 0, "X     _",
@@ -123,7 +123,7 @@ TEST_P(EditLineTest, KeyScript) {
   EXPECT_EQ(vpc::CursorRow(), Y);
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, EditLineTest, ::testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(Keys, EditLineTest, ::testing::ValuesIn(Cases),
                          [](const ::testing::TestParamInfo<LineCase>& info) { return info.param.name; });
 
 TEST(EditLine, LineFeedMovesTheCursorDownAndTypingGoesOnThere) {

@@ -44,7 +44,7 @@ std::string Row(const std::string& shown, std::size_t blanks) {
   return shown + std::string(blanks, ' ') + std::string(78 - shown.size() - blanks, '_');
 }
 
-const WrapCase kCases[] = {
+const WrapCase Cases[] = {
     {"SeventySixthCharacterHidesCursorAndNothingMoves", 24, A + " " + V, "L", false, Enter, A + " " + W, 25,
      13, "", 0, Row(A + " " + W, 0)},
     {"FullLineStartsHiddenAndTheNextKeyWraps", 24, A + " " + W, "", false, "c", A, 25, EarlierKey, W + "c", 0,
@@ -133,7 +133,7 @@ TEST_P(EditWrappedTest, KeyScript) {
   EXPECT_EQ(vpc::Bells(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, EditWrappedTest, ::testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(Keys, EditWrappedTest, ::testing::ValuesIn(Cases),
                          [](const ::testing::TestParamInfo<WrapCase>& info) { return info.param.name; });
 
 TEST(EditWrapped, BlanksInTheCurrentAttributeThroughColumn79) {

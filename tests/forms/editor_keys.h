@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "common/cell_offset.h"
 #include "console/console.h"
 #include "support/program.h"
 
@@ -29,7 +30,7 @@ inline std::string Times(int n, const std::string& keys) {
 // visibly '_' in colour 1. The text attribute is the start-up one, light grey on black.
 inline void PrepareRow(int row) {
   for (int column = 1; column <= 80; ++column) {
-    uint16_t offset = static_cast<uint16_t>((row - 1) * 160 + (column - 1) * 2);
+    uint16_t offset = CellOffset(column, row);
     vpc::Poke(0xB800, offset, '_');
     vpc::Poke(0xB800, offset + 1, 0x01);
   }

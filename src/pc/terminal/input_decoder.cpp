@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "common/cp437.h"
+#include "common/key_codes.h"
 
 namespace term {
 namespace {
@@ -271,7 +272,7 @@ void DispatchSs3(DecoderState& s, std::vector<InputEvent>& events, uint8_t final
   if (!p.valid || p.prefix != 0) return;
   if (FinalKey(s, events, final, AfterSs3)) return;
   if (final == 'M') {
-    SequenceKey(s, events, 13);  // keypad Enter in application mode
+    SequenceKey(s, events, KeyEnter);  // keypad Enter in application mode
     return;
   }
   // The rest of the application keypad: ESC O j..y are * + , - . / 0..9.
@@ -287,10 +288,10 @@ void TextByte(DecoderState& s, std::vector<InputEvent>& events, uint8_t b, uint6
     case 0x0D:
       s.afterCr = true;
       s.crMs = nowMs;
-      Key(events, 13);
+      Key(events, KeyEnter);
       return;
     case 0x0A:
-      if (!lineEndTail) Key(events, 13);
+      if (!lineEndTail) Key(events, KeyEnter);
       return;
     case 0x00:
       if (!lineEndTail && !s.inPaste) {
@@ -299,7 +300,7 @@ void TextByte(DecoderState& s, std::vector<InputEvent>& events, uint8_t b, uint6
       }
       return;
     case 0x08:
-    case 0x7F: Key(events, 8); return;
+    case 0x7F: Key(events, KeyBackspace); return;
     default: Key(events, b); return;
   }
 }
@@ -377,7 +378,7 @@ void Step(DecoderState& s, std::vector<InputEvent>& events, uint8_t b, uint64_t 
       } else if (b == 'O') {
         Begin(s, Phase::Ss3, nowMs);
       } else {
-        SequenceKey(s, events, 27);
+        SequenceKey(s, events, KeyEsc);
         ToGround(s);
         Ground(s, events, b, nowMs);
       }
@@ -447,7 +448,7 @@ void Expire(DecoderState& s, uint64_t nowMs, std::vector<InputEvent>& events) {
   if (s.inPaste && nowMs >= s.lastInputMs && nowMs - s.lastInputMs >= s.options.sequenceTimeoutMs)
     s.inPaste = false;
   if (s.phase == Phase::Ground || nowMs < PhaseDeadline(s)) return;
-  if (s.phase == Phase::Escape) SequenceKey(s, events, 27);
+  if (s.phase == Phase::Escape) SequenceKey(s, events, KeyEsc);
   ToGround(s);
 }
 

@@ -8,6 +8,7 @@
 #include <map>
 #include <stdexcept>
 
+#include "common/cell_offset.h"
 #include "pc/bios.h"
 #include "pc/keyboard_buffer.h"
 #include "pc/mouse_driver.h"
@@ -121,8 +122,8 @@ bool CursorVisible() { return pc::CursorShown(machine.bios); }
 uint8_t CursorColumn() { return machine.bios.cursorColumn + 1; }
 uint8_t CursorRow() { return machine.bios.cursorRow + 1; }
 
-uint8_t CharAt(int column, int row) { return VisiblePage()[(row - 1) * 160 + (column - 1) * 2]; }
-uint8_t AttrAt(int column, int row) { return VisiblePage()[(row - 1) * 160 + (column - 1) * 2 + 1]; }
+uint8_t CharAt(int column, int row) { return VisiblePage()[CellOffset(column, row)]; }
+uint8_t AttrAt(int column, int row) { return VisiblePage()[CellOffset(column, row) + 1]; }
 std::string RowText(int row, int fromColumn, int toColumn) {
   std::string text;
   for (int column = fromColumn; column <= toColumn; ++column) text += static_cast<char>(CharAt(column, row));

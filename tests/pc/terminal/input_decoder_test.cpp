@@ -73,7 +73,7 @@ struct DecodeCase {
   bool utf8 = true;
 };
 
-const DecodeCase kCases[] = {
+const DecodeCase Cases[] = {
     // Line ends and control keys.
     {"Cr", "\r", "0D"},
     {"Lf", "\n", "0D"},
@@ -327,7 +327,7 @@ TEST_P(DecodeTest, RandomReadSplits) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Inputs, DecodeTest, ::testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(Inputs, DecodeTest, ::testing::ValuesIn(Cases),
                          [](const ::testing::TestParamInfo<DecodeCase>& info) { return info.param.name; });
 
 TEST(EscTiming, LoneEscAfterTheDelayNotBefore) {
@@ -480,13 +480,13 @@ void CheckEvents(const std::vector<term::InputEvent>& events) {
 
 // Random bytes, biased towards the ones that start and carry sequences.
 std::string Garbage(std::mt19937& random, std::size_t n) {
-  static const char kAlphabet[] = "\x1b\x1b\x1b[[[OOO<;;;0123456789M~mRAH\r\n\xc3\xe2\x80\xa9";
+  static const char Alphabet[] = "\x1b\x1b\x1b[[[OOO<;;;0123456789M~mRAH\r\n\xc3\xe2\x80\xa9";
   std::string s(n, '\0');
   for (char& c : s) {
     if (random() % 2)
       c = static_cast<char>(random());
     else
-      c = kAlphabet[random() % (sizeof kAlphabet - 1)];
+      c = Alphabet[random() % (sizeof Alphabet - 1)];
   }
   return s;
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/cell_offset.h"
 #include "pc/terminal/render_modes.h"
 
 namespace {
@@ -33,8 +34,8 @@ class RendererTest : public ::testing::Test {
     frame.page = page.data();
   }
   void Put(int column, int row, uint8_t character, uint8_t attribute) {  // 1-based
-    page[(row - 1) * 160 + (column - 1) * 2] = character;
-    page[(row - 1) * 160 + (column - 1) * 2 + 1] = attribute;
+    page[CellOffset(column, row)] = character;
+    page[CellOffset(column, row) + 1] = attribute;
   }
   std::string Draw(const RenderMode& mode) {
     std::string out;
