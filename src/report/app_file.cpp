@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <string>
 
+#include "common/retry_interrupted.h"
 #include "report/end_record.h"
 #include "report/file_exists.h"
 #include "report/io_check.h"
@@ -18,14 +19,6 @@
 AppFileState AppFile;
 
 namespace {
-
-template <typename Call>
-int RetryInterrupted(Call call) {
-  int result;
-  do result = call();
-  while (result < 0 && errno == EINTR);
-  return result;
-}
 
 // Leaves no descriptor behind, as the run may go on under a test.
 [[noreturn]] void FailAppFile(int error) {
@@ -35,11 +28,12 @@ int RetryInterrupted(Call call) {
   HaltOnIoError(error);
 }
 
-int WriteAll(int descriptor, std::string_view text) {
+// Returns 0 or the error number.
+int WriteFully(int descriptor, std::string_view text) {
   std::size_t done = 0;
   while (done < text.size()) {
-    const ssize_t written = ::write(descriptor, text.data() + done, text.size() - done);
-    if (written < 0 && errno == EINTR) continue;
+    const ssize_t written =
+        RetryInterrupted([&] { return ::write(descriptor, text.data() + done, text.size() - done); });
     if (written < 0) return errno;
     if (written == 0) return EIO;
     done += static_cast<std::size_t>(written);
@@ -109,7 +103,7 @@ int AppendWhole(std::string_view text) {
   const bool recorded = regular && error == 0;
   if (recorded)
     RecordEnd(descriptor, status, status.st_size, status.st_size + static_cast<off_t>(text.size()));
-  if (error == 0) error = WriteAll(descriptor, text);
+  if (error == 0) error = WriteFully(descriptor, text);
   if (error == 0) error = FlushToDisk(descriptor, status);
   bool whole = error == 0;
   if (!whole && recorded)

@@ -183,19 +183,7 @@ void WriteScreen(const std::string& path) {
   std::ofstream out(path, std::ios::binary);
   for (auto& row : screen.cells) {
     std::string line;
-    for (unsigned char c : row) {
-      char32_t u = cp437::ToUnicode[c];
-      if (u < 0x80) {
-        line += static_cast<char>(u);
-      } else if (u < 0x800) {
-        line += static_cast<char>(0xC0 | u >> 6);
-        line += static_cast<char>(0x80 | (u & 0x3F));
-      } else {
-        line += static_cast<char>(0xE0 | u >> 12);
-        line += static_cast<char>(0x80 | (u >> 6 & 0x3F));
-        line += static_cast<char>(0x80 | (u & 0x3F));
-      }
-    }
+    for (unsigned char c : row) cp437::AppendUtf8(line, cp437::ToUnicode[c]);
     while (!line.empty() && line.back() == ' ') line.pop_back();
     out << line << '\n';
   }

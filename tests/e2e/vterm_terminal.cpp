@@ -84,19 +84,6 @@ void Record(const char* bytes, std::size_t count) {
   }
 }
 
-void AppendUtf8(std::string& out, char32_t u) {
-  if (u < 0x80) {
-    out += static_cast<char>(u);
-  } else if (u < 0x800) {
-    out += static_cast<char>(0xC0 | u >> 6);
-    out += static_cast<char>(0x80 | (u & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | u >> 12);
-    out += static_cast<char>(0x80 | (u >> 6 & 0x3F));
-    out += static_cast<char>(0x80 | (u & 0x3F));
-  }
-}
-
 // Output of the program: to libvterm, as a code page 437 terminal sees it where it is one.
 void Take(const char* bytes, std::size_t count) {
   Record(bytes, count);
@@ -110,7 +97,7 @@ void Take(const char* bytes, std::size_t count) {
     if (c < 0x80)
       text += static_cast<char>(c);
     else
-      AppendUtf8(text, cp437::ToUnicode[c]);
+      cp437::AppendUtf8(text, cp437::ToUnicode[c]);
   }
   vterm_input_write(vt, text.data(), text.size());
 }
@@ -233,7 +220,7 @@ bool Same(const Look& a, const Look& b) {
 
 std::string RowText(int row) {
   std::string text;
-  for (int column = 0; column < Columns; ++column) AppendUtf8(text, Shown(row, column).glyph);
+  for (int column = 0; column < Columns; ++column) cp437::AppendUtf8(text, Shown(row, column).glyph);
   return text;
 }
 

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "common/form_kind.h"
+#include "common/retry_interrupted.h"
 #include "forms/application_record.h"
 #include "report/app_file.h"
 #include "report/report_writer.h"
@@ -243,15 +244,13 @@ inline ChildResult FinishChild(const Child& child) {
   ChildResult result;
   std::string output;
   char buffer[4096];
-  for (ssize_t n; (n = ::read(child.pipe, buffer, sizeof buffer)) != 0;) {
-    if (n < 0 && errno == EINTR) continue;
+  for (ssize_t n; (n = RetryInterrupted([&] { return ::read(child.pipe, buffer, sizeof buffer); })) != 0;) {
     if (n < 0) break;
     output.append(buffer, static_cast<std::size_t>(n));
   }
   ::close(child.pipe);
   int status = 0;
-  while (::waitpid(child.pid, &status, 0) < 0 && errno == EINTR) {
-  }
+  RetryInterrupted([&] { return ::waitpid(child.pid, &status, 0); });
   result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   result.privilegesDropped = result.exitCode != NoDropExit;
   const std::size_t halt = output.find("halt:");

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 
+#include "common/retry_interrupted.h"
 #include "pc/terminal/session.h"
 #include "pc/terminal/tty.h"
 
@@ -58,8 +59,8 @@ void Pump(int timeoutMs) {
   if (ready > 0 && (fds[1].revents & POLLIN)) HandleSignals();
   if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL))) {
     uint8_t buffer[4096];
-    ssize_t n = read(InputFd(), buffer, sizeof buffer);
-    if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) HangUp();
+    ssize_t n = RetryInterrupted([&] { return read(InputFd(), buffer, sizeof buffer); });
+    if (n == 0 || (n < 0 && errno != EAGAIN)) HangUp();
     if (n > 0) Feed(buffer, static_cast<std::size_t>(n), events);
   }
   terminal.decoder.Tick(NowMs(), events);

@@ -28,19 +28,6 @@ void AppendNumber(std::string& out, unsigned n) {
 
 int Digits(int n) { return n < 10 ? 1 : n < 100 ? 2 : 3; }
 
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | c >> 6);
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | c >> 12);
-    out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 void AppendRgb(std::string& out, unsigned rgb) {
   AppendNumber(out, rgb >> 16 & 0xFF);
   out += ';';
@@ -205,7 +192,7 @@ void AppendCharacter(uint8_t character, const RenderMode& mode, std::string& out
   if (mode.charset == Charset::Cp437)
     out += static_cast<char>(character);
   else
-    AppendUtf8(out, cp437::ToUnicode[character]);
+    cp437::AppendUtf8(out, cp437::ToUnicode[character]);
 }
 
 int CharacterCost(uint8_t character, const RenderMode& mode) {

@@ -11,6 +11,8 @@
 #include <csignal>
 #include <cstring>
 
+#include "common/retry_interrupted.h"
+
 namespace term {
 namespace {
 
@@ -94,12 +96,10 @@ bool WriteAll(std::string_view data) {
   const char* p = data.data();
   std::size_t left = data.size();
   while (left > 0) {
-    ssize_t n = write(outFd, p, left);
+    ssize_t n = RetryInterrupted([&] { return write(outFd, p, left); });
     if (n > 0) {
       p += n;
       left -= static_cast<std::size_t>(n);
-    } else if (n < 0 && errno == EINTR) {
-      continue;
     } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       pollfd fd{outFd, POLLOUT, 0};
       if (poll(&fd, 1, 1000) <= 0) return false;
