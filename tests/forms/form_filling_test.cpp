@@ -2,11 +2,10 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -18,6 +17,7 @@
 #include "forms/stamp_date.h"
 #include "report/report_support.h"
 #include "support/program.h"
+#include "support/scratch_directory.h"
 
 namespace {
 
@@ -26,16 +26,9 @@ class FormFillingTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetProgram();
-    char name[] = "/tmp/kslform.XXXXXX";
-    ASSERT_NE(mkdtemp(name), nullptr);
-    dir_ = name;
-    ASSERT_EQ(getcwd(home_, sizeof home_), home_);
-    ASSERT_EQ(chdir(dir_.c_str()), 0);
+    scratch_.emplace("kslform.");
   }
-  void TearDown() override {
-    ASSERT_EQ(chdir(home_), 0);
-    std::system(("rm -rf " + dir_).c_str());
-  }
+  void TearDown() override { scratch_.reset(); }
 
   static std::string AppFile() {
     std::ifstream in("KSL.APP", std::ios::binary);
@@ -55,8 +48,7 @@ class FormFillingTest : public ::testing::Test {
     return RunWholeProgram();
   }
 
-  std::string dir_;
-  char home_[4096];
+  std::optional<ScratchDirectory> scratch_;
 };
 
 // The answer typed into each field of a non-request form, in field order 1 to 27.

@@ -1,9 +1,7 @@
 // A mebibyte of random keys typed into a field on the virtual PC: the program takes them all,
 // still answers keys afterwards, and KSL.APP holds only whole reports.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -14,16 +12,13 @@
 #include "app/screen_images.h"
 #include "fuzz/report_shape.h"
 #include "support/program.h"
+#include "support/scratch_directory.h"
 
 namespace {
 
 TEST(RandomPaste, AMebibyteInAFieldLeavesWholeReportsAndAProgramThatAnswers) {
   ResetProgram();
-  char dir[] = "/tmp/kslpaste.XXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
-  char home[4096];
-  ASSERT_EQ(getcwd(home, sizeof home), home);
-  ASSERT_EQ(chdir(dir), 0);
+  ScratchDirectory scratch("kslpaste.");
 
   vpc::PushKeys("x2");  // field 1 of the coder form
   std::mt19937 random(20050505);
@@ -48,8 +43,6 @@ TEST(RandomPaste, AMebibyteInAFieldLeavesWholeReportsAndAProgramThatAnswers) {
   std::size_t reports = 0;
   EXPECT_EQ(ReportShapeFault(text, reports), "");
   EXPECT_GE(reports, 1u);
-  ASSERT_EQ(chdir(home), 0);
-  std::system(("rm -rf " + std::string(dir)).c_str());
 }
 
 }  // namespace

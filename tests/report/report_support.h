@@ -15,6 +15,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,7 @@
 #include "report/app_file.h"
 #include "report/report_writer.h"
 #include "support/program.h"
+#include "support/scratch_directory.h"
 
 namespace report_test {
 
@@ -163,17 +165,10 @@ class AppFileTest : public ::testing::Test {
   void SetUp() override {
     ResetProgram();
     AppFile = AppFileState{};
-    home_ = std::filesystem::current_path();
-    char pattern[] = "/tmp/kslapp-report-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    std::filesystem::current_path(dir_);
+    scratch_.emplace("kslapp-report-");
+    dir_ = scratch_->Path();
   }
-  void TearDown() override {
-    std::filesystem::current_path(home_);
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
-  }
+  void TearDown() override { scratch_.reset(); }
 
   // A file the unprivileged child must be able to write belongs to it.
   void GiveToChild(const std::string& path) {
@@ -184,7 +179,8 @@ class AppFileTest : public ::testing::Test {
   void GiveDirectoryToChild() { GiveToChild(dir_.string()); }
 
   static constexpr uid_t ChildUser = 65534;  // nobody
-  std::filesystem::path home_, dir_;
+  std::optional<ScratchDirectory> scratch_;
+  std::filesystem::path dir_;
 };
 
 // Runs of the writer in a child: each step it reaches is noted on a pipe, and a halt of the
