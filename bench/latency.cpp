@@ -1,6 +1,7 @@
 // Latency through a real pseudo-terminal: start-up to the intro, a key to the menu, a
 // printable key to its echo, Esc to the previous field. Each time runs from the write of the
-// key to the read that completes the drawing.
+// key to the read that completes the drawing. The start-up runs alternate with those of dialog
+// and whiptail showing a message box on the same pseudo-terminal.
 #include <signal.h>
 
 #include <cstdio>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "forms/field_table.h"
+#include "peers.h"
 #include "pty_session.h"
 
 namespace {
@@ -29,8 +31,15 @@ int main(int argc, char** argv) {
   // Start-up and the key to the menu, over a few runs; the last one goes on.
   constexpr int Runs = 7;
   std::vector<double> startup, menu;
+  std::vector<bench::Peer> peers = bench::InstalledPeers();
+  std::vector<std::vector<double>> peerStartup(peers.size());
   uint64_t sent = 0;
   for (int run = 0; run < Runs; ++run) {
+    for (std::size_t p = 0; p < peers.size(); ++p) {
+      double ms = bench::PeerStartUpMs(peers[p]);
+      if (ms < 0) return Fail(session, peers[p].name.c_str());
+      peerStartup[p].push_back(ms);
+    }
     uint64_t start = bench::NowNs();
     if (!bench::Start(session, program)) return Fail(session, "the program");
     uint64_t drawn = bench::WaitUntil(session, bench::IntroDrawn);
@@ -112,6 +121,12 @@ int main(int argc, char** argv) {
 
   std::printf("start-up to intro drawn median: %.2f ms\n", bench::Percentile(startup, 50));
   std::printf("start-up to intro drawn max: %.2f ms\n", bench::Percentile(startup, 100));
+  for (std::size_t p = 0; p < peers.size(); ++p) {
+    const char* name = peers[p].name.c_str();
+    double theirs = bench::Percentile(peerStartup[p], 50);
+    std::printf("start-up of %s --msgbox to the box drawn median: %.2f ms\n", name, theirs);
+    std::printf("start-up ratio to %s: %.2f\n", name, bench::Percentile(startup, 50) / theirs);
+  }
   std::printf("key to menu drawn median: %.2f ms\n", bench::Percentile(menu, 50));
   std::printf("key to menu drawn max: %.2f ms\n", bench::Percentile(menu, 100));
   std::printf("menu key to form drawn: %.2f ms\n", formMs);

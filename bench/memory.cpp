@@ -1,5 +1,6 @@
 // Peak resident memory of a whole run of kslapp: intro, menu, one form filled and saved,
-// quitting through the closing screens.
+// quitting through the closing screens; beside it that of dialog and whiptail showing a
+// message box and taking Enter.
 #include <signal.h>
 
 #include <cstdio>
@@ -8,17 +9,10 @@
 #include <string>
 
 #include "forms/field_table.h"
+#include "peers.h"
 #include "pty_session.h"
 
 namespace {
-
-// A "Vm...:" figure of /proc/PID/status in KiB; 0 when the process has none (ended).
-long StatusKiB(pid_t pid, const std::string& name) {
-  std::ifstream in(pid > 0 ? "/proc/" + std::to_string(pid) + "/status" : "/proc/self/status");
-  for (std::string line; std::getline(in, line);)
-    if (line.rfind(name, 0) == 0) return std::atol(line.c_str() + name.size());
-  return 0;
-}
 
 int Fail(bench::PtySession& session, const char* what) {
   std::fprintf(stderr, "memory: %s did not show\n", what);
@@ -30,7 +24,7 @@ int Fail(bench::PtySession& session, const char* what) {
 
 int main(int argc, char** argv) {
   bench::PtySession session;
-  long own = StatusKiB(0, "VmRSS:");
+  long own = bench::StatusKiB(0, "VmRSS:");
   if (!bench::Start(session, bench::ProgramPath(argc, argv))) return Fail(session, "the program");
   if (bench::WaitUntil(session, bench::IntroDrawn) == 0) return Fail(session, "the intro");
   bench::Send(session, " ");
@@ -51,11 +45,7 @@ int main(int argc, char** argv) {
   bench::Send(session, "\x1b");
   // The high-water mark of the program's own memory, read until it is gone: ru_maxrss below
   // also counts the forked bench from before the exec.
-  long hwm = 0;
-  for (long now; (now = StatusKiB(session.pid, "VmHWM:")) > 0;) {
-    hwm = now;
-    bench::PumpFor(session, 50);
-  }
+  long hwm = bench::PeakUntilGone(session);
   rusage usage{};
   int status = bench::Finish(session, &usage);
   if (status != 0) {
@@ -65,5 +55,15 @@ int main(int argc, char** argv) {
   std::printf("peak resident memory (VmHWM): %.2f MiB\n", hwm / 1024.0);
   std::printf("peak resident memory (ru_maxrss): %.2f MiB\n", usage.ru_maxrss / 1024.0);
   std::printf("bench's own resident memory at the fork: %.2f MiB\n", own / 1024.0);
+  for (const bench::Peer& peer : bench::InstalledPeers()) {
+    long peak = bench::PeerPeakKiB(peer);
+    if (peak == 0) {
+      std::fprintf(stderr, "memory: %s showed no message box\n", peer.name.c_str());
+      continue;
+    }
+    std::printf("peak resident memory of %s --msgbox (VmHWM): %.2f MiB\n", peer.name.c_str(), peak / 1024.0);
+    std::printf("peak resident memory ratio to %s: %.2f\n", peer.name.c_str(),
+                static_cast<double>(hwm) / static_cast<double>(peak));
+  }
   return 0;
 }

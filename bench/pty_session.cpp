@@ -189,6 +189,10 @@ std::string ProgramPath(int argc, char** argv) {
 }
 
 bool Start(PtySession& session, const std::string& program) {
+  return Start(session, std::vector<std::string>{program});
+}
+
+bool Start(PtySession& session, const std::vector<std::string>& command) {
   char directory[] = "/tmp/kslbench.XXXXXX";
   if (mkdtemp(directory) == nullptr) return false;
   session = PtySession{};
@@ -204,7 +208,10 @@ bool Start(PtySession& session, const std::string& program) {
     setenv("LANG", "C.UTF-8", 1);
     for (const char* name : {"LC_ALL", "LC_CTYPE", "COLORTERM", "NO_COLOR", "ESCDELAY", "TMUX"})
       unsetenv(name);
-    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    std::vector<char*> arguments;
+    for (const std::string& word : command) arguments.push_back(const_cast<char*>(word.c_str()));
+    arguments.push_back(nullptr);
+    execvp(arguments[0], arguments.data());
     _exit(127);
   }
   session.pid = pid;
@@ -330,6 +337,13 @@ double RunSeconds(pid_t pid) {
   double ns = -1;
   if (!(in >> ns)) return -1;
   return ns / 1e9;
+}
+
+long StatusKiB(pid_t pid, const std::string& name) {
+  std::ifstream in(pid > 0 ? "/proc/" + std::to_string(pid) + "/status" : "/proc/self/status");
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind(name, 0) == 0) return std::atol(line.c_str() + name.size());
+  return 0;
 }
 
 double Percentile(std::vector<double>& samples, double p) {

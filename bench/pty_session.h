@@ -46,6 +46,8 @@ std::string ProgramPath(int argc, char** argv);
 
 // Starts program in a new directory of its own (for KSL.APP), TERM=xterm-256color, UTF-8.
 bool Start(PtySession& session, const std::string& program);
+// The same for any command, looked up on PATH (the other programs measured beside kslapp).
+bool Start(PtySession& session, const std::vector<std::string>& command);
 
 // Reads what arrives within timeoutMs and feeds it to the screen model; false at the end.
 bool Pump(PtySession& session, int timeoutMs);
@@ -83,6 +85,10 @@ double CpuSeconds(pid_t pid);
 // The same from the scheduler's own clock (/proc/PID/schedstat), finer than clock ticks;
 // negative when the kernel does not keep it.
 double RunSeconds(pid_t pid);
+
+// A "Vm...:" figure of /proc/PID/status (of the bench itself for pid 0) in KiB; 0 when the
+// process has none (it has ended).
+long StatusKiB(pid_t pid, const std::string& name);
 
 // Percentile p (0-100) of samples (sorted in place).
 double Percentile(std::vector<double>& samples, double p);

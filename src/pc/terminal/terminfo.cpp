@@ -4,6 +4,7 @@
 #include <term.h>
 
 #include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -12,12 +13,10 @@ bool HasString(const char* name) {
   return value != nullptr && value != reinterpret_cast<char*>(-1);
 }
 
-}  // namespace
-
-TerminfoFacts TerminfoLookUp(int fd) {
+TerminfoFacts ReadTerminfo(int fd) {
   TerminfoFacts facts;
   int error = 0;
-  if (std::getenv("TERM") == nullptr || setupterm(nullptr, fd, &error) != 0) return facts;  // 0 is OK
+  if (setupterm(nullptr, fd, &error) != 0) return facts;  // 0 is OK
   facts.known = true;
   int colours = tigetnum(const_cast<char*>("colors"));
   facts.colours = colours < 0 ? 0 : colours;
@@ -29,5 +28,22 @@ TerminfoFacts TerminfoLookUp(int fd) {
   facts.mouse = HasString("kmous") || HasString("XM");
   facts.cursorShapes = HasString("Ss");
   del_curterm(cur_term);
+  return facts;
+}
+
+}  // namespace
+
+// Several choices at start-up ask about the same entry: it is read from disk once a $TERM.
+TerminfoFacts TerminfoLookUp(int fd) {
+  static std::string readFor;
+  static bool read = false;
+  static TerminfoFacts facts;
+  const char* name = std::getenv("TERM");
+  if (name == nullptr) return TerminfoFacts{};
+  if (!read || readFor != name) {
+    facts = ReadTerminfo(fd);
+    readFor = name;
+    read = true;
+  }
   return facts;
 }

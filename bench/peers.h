@@ -1,0 +1,31 @@
+// The programs people would use instead of kslapp for a form on a terminal, dialog and
+// whiptail, run on the same pseudo-terminal as kslapp for the figures beside its own.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "pty_session.h"
+
+namespace bench {
+
+struct Peer {
+  std::string name;
+  std::vector<std::string> command;  // a message box of about kslapp's prompt's size
+  std::u32string button;             // the label that is drawn last
+};
+
+// dialog and whiptail; those not installed are named on stderr and left out.
+std::vector<Peer> InstalledPeers();
+
+// Milliseconds from the start to the message box drawn whole; negative when it did not show.
+double PeerStartUpMs(const Peer& peer);
+
+// The peer's peak resident memory (VmHWM) over a whole run, the box shown and taken with
+// Enter, in KiB; 0 when it did not show.
+long PeerPeakKiB(const Peer& peer);
+
+// Ends the session, reading its memory meanwhile: the last VmHWM it had, in KiB.
+long PeakUntilGone(PtySession& session);
+
+}  // namespace bench
