@@ -192,18 +192,19 @@ bool Start(PtySession& session, const std::string& program) {
   return Start(session, std::vector<std::string>{program});
 }
 
-bool Start(PtySession& session, const std::vector<std::string>& command) {
-  char directory[] = "/tmp/kslbench.XXXXXX";
-  if (mkdtemp(directory) == nullptr) return false;
+bool Start(PtySession& session, const std::vector<std::string>& command, const std::string& shared) {
+  char made[] = "/tmp/kslbench.XXXXXX";
+  if (shared.empty() && mkdtemp(made) == nullptr) return false;
+  std::string directory = shared.empty() ? std::string(made) : shared;
   session = PtySession{};
-  session.directory = directory;
+  session.directory = shared.empty() ? directory : std::string();
   winsize size{};
   size.ws_row = Rows;
   size.ws_col = Columns;
   pid_t pid = forkpty(&session.master, nullptr, nullptr, &size);
   if (pid < 0) return false;
   if (pid == 0) {
-    if (chdir(directory) != 0) _exit(126);
+    if (chdir(directory.c_str()) != 0) _exit(126);
     setenv("TERM", "xterm-256color", 1);
     setenv("LANG", "C.UTF-8", 1);
     for (const char* name : {"LC_ALL", "LC_CTYPE", "COLORTERM", "NO_COLOR", "ESCDELAY", "TMUX"})
@@ -267,7 +268,7 @@ int Finish(PtySession& session, rusage* usage, int timeoutMs) {
   }
   if (usage != nullptr) *usage = own;
   close(session.master);
-  std::system(("rm -rf " + session.directory).c_str());
+  if (!session.directory.empty()) std::system(("rm -rf " + session.directory).c_str());
   session.pid = -1;
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }

@@ -33,7 +33,7 @@ struct PtySession {
   Screen screen;
   uint64_t bytesRead = 0;
   uint64_t lastReadNs = 0;  // when the last output arrived
-  std::string directory;    // its current directory, removed at the end
+  std::string directory;    // its own current directory, removed at the end (or empty)
   // Parser state.
   std::string sequence, utf8;
   uint8_t attribute = 0x07;
@@ -46,8 +46,9 @@ std::string ProgramPath(int argc, char** argv);
 
 // Starts program in a new directory of its own (for KSL.APP), TERM=xterm-256color, UTF-8.
 bool Start(PtySession& session, const std::string& program);
-// The same for any command, looked up on PATH (the other programs measured beside kslapp).
-bool Start(PtySession& session, const std::vector<std::string>& command);
+// The same for any command, looked up on PATH (the other programs measured beside kslapp), in
+// a directory of its own or in shared, a directory the caller made and removes.
+bool Start(PtySession& session, const std::vector<std::string>& command, const std::string& shared = "");
 
 // Reads what arrives within timeoutMs and feeds it to the screen model; false at the end.
 bool Pump(PtySession& session, int timeoutMs);
