@@ -1,5 +1,7 @@
-// What kslapp costs while nobody types: CPU time over 5 s, as a share of one core, and the
-// bytes it writes meanwhile, in the menu and in a field of a form.
+// What kslapp costs while nobody types, at the intro's key prompt, in the menu and in a field
+// of a form: over 5 s each, its wake-ups a second and its CPU time by the scheduler's clock
+// (/proc/PID/schedstat; the clock-tick figure of /proc/PID/stat moves in steps of 0.2 % over
+// 5 s), and the bytes it writes meanwhile.
 #include <signal.h>
 
 #include <cstdio>
@@ -13,15 +15,19 @@ constexpr int IdleMs = 5000;
 
 void Measure(bench::PtySession& session, const char* where) {
   bench::PumpFor(session, 200);  // whatever the last key started has settled
-  double cpu = bench::CpuSeconds(session.pid), run = bench::RunSeconds(session.pid);
+  double run = bench::RunSeconds(session.pid);
+  long runs = bench::RunCount(session.pid);
   uint64_t bytes = session.bytesRead;
   bench::PumpFor(session, IdleMs);
   double seconds = IdleMs / 1000.0;
-  std::printf("idle cpu in %s: %.2f %% of a core\n", where,
-              (bench::CpuSeconds(session.pid) - cpu) / seconds * 100);
-  if (run >= 0)
+  if (runs >= 0) {
+    std::printf("idle wake-ups in %s: %.1f /s\n", where,
+                static_cast<double>(bench::RunCount(session.pid) - runs) / seconds);
     std::printf("idle cpu in %s by the scheduler clock: %.3f %% of a core\n", where,
                 (bench::RunSeconds(session.pid) - run) / seconds * 100);
+  } else {
+    std::fprintf(stderr, "idle: the kernel keeps no /proc/PID/schedstat: no wake-ups or CPU\n");
+  }
   std::printf("idle bytes written in %s: %llu B\n", where,
               static_cast<unsigned long long>(session.bytesRead - bytes));
 }
@@ -38,6 +44,7 @@ int main(int argc, char** argv) {
   bench::PtySession session;
   if (!bench::Start(session, bench::ProgramPath(argc, argv))) return Fail(session, "the program");
   if (bench::WaitUntil(session, bench::IntroDrawn) == 0) return Fail(session, "the intro");
+  Measure(session, "the intro");
   bench::Send(session, " ");
   if (bench::WaitUntil(session, bench::MenuDrawn) == 0) return Fail(session, "the menu");
   Measure(session, "the menu");

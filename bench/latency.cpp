@@ -1,10 +1,12 @@
-// Latency through a real pseudo-terminal: start-up to the intro, a key to the menu, a
-// printable key to its echo, Esc to the previous field. Each time runs from the write of the
-// key to the read that completes the drawing. The start-up runs alternate with those of dialog
-// and whiptail showing a message box on the same pseudo-terminal.
+// Latency through a real pseudo-terminal: start-up to the intro, a key to the menu, a key or
+// a click to a form, a printable key to its echo (back to back and at a person's pace), Esc to
+// the previous field. Each time runs from the write of the key to the read that completes the
+// drawing. The start-up runs alternate with those of dialog and whiptail showing a message box
+// on the same pseudo-terminal.
 #include <signal.h>
 
 #include <cstdio>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -28,11 +30,15 @@ int main(int argc, char** argv) {
   std::string program = bench::ProgramPath(argc, argv);
   bench::PtySession session;
 
-  // Start-up and the key to the menu, over a few runs; the last one goes on.
+  // Start-up, the key to the menu and a key or a click to the form, over a few runs (the
+  // program has gone to sleep before each key or click); the last run goes on.
   constexpr int Runs = 7;
-  std::vector<double> startup, menu;
+  std::vector<double> startup, menu, formByKey, formByClick;
   std::vector<bench::Peer> peers = bench::InstalledPeers();
   std::vector<std::vector<double>> peerStartup(peers.size());
+  int column, row;
+  bench::FieldCell(0, 1, column, row);
+  auto inField = [&](const bench::Screen& s) { return bench::CursorAt(s, column, row); };
   uint64_t sent = 0;
   for (int run = 0; run < Runs; ++run) {
     for (std::size_t p = 0; p < peers.size(); ++p) {
@@ -51,18 +57,17 @@ int main(int argc, char** argv) {
     drawn = bench::WaitUntil(session, bench::MenuDrawn);
     if (drawn == 0) return Fail(session, "the menu");
     menu.push_back(Ms(sent, drawn));
+    // The first entry, by its key or by a left click on it.
+    bool click = run % 2 == 1;
+    bench::PumpFor(session, 20);
+    sent = bench::NowNs();
+    bench::Send(session, click ? "\x1b[<0;60;4M" : "1");
+    drawn = bench::WaitUntil(session, inField);
+    if (drawn == 0) return Fail(session, "the form");
+    (click ? formByClick : formByKey).push_back(Ms(sent, drawn));
+    if (click) bench::Send(session, "\x1b[<0;60;4m");
     if (run + 1 < Runs) bench::Stop(session, SIGKILL);
   }
-
-  int column, row;
-  bench::FieldCell(0, 1, column, row);
-  bench::PumpFor(session, 20);
-  sent = bench::NowNs();
-  bench::Send(session, "1");
-  uint64_t form =
-      bench::WaitUntil(session, [&](const bench::Screen& s) { return bench::CursorAt(s, column, row); });
-  if (form == 0) return Fail(session, "the form");
-  double formMs = Ms(sent, form);
 
   // On to the first line of last words, the longest field.
   for (int field = 2; field <= FirstLastWordsField; ++field) {
@@ -101,6 +106,33 @@ int main(int argc, char** argv) {
     }
   }
 
+  // The same at a person's pace, 20 to 100 ms between keys: the program has gone to sleep
+  // before each of them.
+  std::mt19937 random(1995);
+  std::uniform_int_distribution<int> gapMs(20, 100);
+  std::vector<double> paced;
+  for (int length = 0; length < 60; ++length) {
+    char c = text[static_cast<std::size_t>(length) % text.size()];
+    int at = lineColumn + length;
+    bench::PumpFor(session, gapMs(random));
+    sent = bench::NowNs();
+    bench::Send(session, std::string(1, c));
+    uint64_t shown = bench::WaitUntil(session, [&](const bench::Screen& s) {
+      return s.cells[lineRow][at].character == static_cast<char32_t>(c) &&
+             bench::CursorAt(s, at + 1, lineRow);
+    });
+    if (shown == 0) return Fail(session, "an echo at a person's pace");
+    paced.push_back(Ms(sent, shown));
+  }
+  for (int length = 60; length > 0; --length) {
+    int at = lineColumn + length - 1;
+    bench::Send(session, "\x7f");
+    if (bench::WaitUntil(session, [&](const bench::Screen& s) {
+          return s.cells[lineRow][at].character == U' ' && bench::CursorAt(s, at, lineRow);
+        }) == 0)
+      return Fail(session, "a Backspace");
+  }
+
   // Esc from the first line of last words to the field above it, and Enter back down.
   int upColumn, upRow;
   bench::FieldCell(0, FirstLastWordsField - 1, upColumn, upRow);
@@ -129,9 +161,12 @@ int main(int argc, char** argv) {
   }
   std::printf("key to menu drawn median: %.2f ms\n", bench::Percentile(menu, 50));
   std::printf("key to menu drawn max: %.2f ms\n", bench::Percentile(menu, 100));
-  std::printf("menu key to form drawn: %.2f ms\n", formMs);
+  std::printf("menu key to form drawn median: %.2f ms\n", bench::Percentile(formByKey, 50));
+  std::printf("menu click to form drawn median: %.2f ms\n", bench::Percentile(formByClick, 50));
   std::printf("echo median: %.3f ms\n", bench::Percentile(echo, 50));
   std::printf("echo p99: %.3f ms\n", bench::Percentile(echo, 99));
+  std::printf("echo at a person's pace median: %.3f ms\n", bench::Percentile(paced, 50));
+  std::printf("echo at a person's pace p99: %.3f ms\n", bench::Percentile(paced, 99));
   std::printf("Esc to previous field drawn median: %.2f ms\n", bench::Percentile(escape, 50));
   std::printf("Esc to previous field drawn max: %.2f ms\n", bench::Percentile(escape, 100));
   return 0;

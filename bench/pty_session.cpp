@@ -347,6 +347,14 @@ long StatusKiB(pid_t pid, const std::string& name) {
   return 0;
 }
 
+long RunCount(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/schedstat");
+  double run = 0, wait = 0;
+  long count = -1;
+  if (!(in >> run >> wait >> count)) return -1;
+  return count;
+}
+
 double Percentile(std::vector<double>& samples, double p) {
   if (samples.empty()) return 0;
   std::sort(samples.begin(), samples.end());

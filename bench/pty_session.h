@@ -86,6 +86,9 @@ double CpuSeconds(pid_t pid);
 // The same from the scheduler's own clock (/proc/PID/schedstat), finer than clock ticks;
 // negative when the kernel does not keep it.
 double RunSeconds(pid_t pid);
+// How many times the scheduler has put it on a CPU (/proc/PID/schedstat): its wake-ups, as it
+// runs for a moment each time; negative when the kernel does not keep it.
+long RunCount(pid_t pid);
 
 // A "Vm...:" figure of /proc/PID/status (of the bench itself for pid 0) in KiB; 0 when the
 // process has none (it has ended).

@@ -21,7 +21,9 @@ void TakeEvents(std::vector<InputEvent>& events) {
       pc::TypeKey(terminal.keyboard, event.code);
     else if (event.kind == InputEvent::Mouse)
       pc::ReportMouse(terminal.mouse, CellPixel(event.column), CellPixel(event.row), event.buttons);
-    // A late answer to a probe says nothing more (see Feed).
+    else
+      continue;  // a late answer to a probe says nothing more (see Feed)
+    ++terminal.inputsTaken;
   }
   events.clear();
   // A shown pointer follows the mouse at once, even while the program waits for a key.

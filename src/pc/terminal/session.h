@@ -61,6 +61,10 @@ struct Terminal {
   // Input.
   InputDecoder decoder;
   int lateReports = 0;  // probe answers that may still come in over a slow line
+  // Keys and mouse reports taken so far, and how many polls in a row found no new one: the
+  // program's polling loops are made to wait for input (see KeyWaiting).
+  uint64_t inputsTaken = 0, inputsAtLastPoll = 0;
+  int quietPolls = 0;
 
   // The emulated devices, fed from the terminal and drawn from.
   pc::BiosState bios;

@@ -24,7 +24,6 @@ namespace {
 using namespace term;
 
 constexpr int ProbeTimeoutMs = 500;
-constexpr int IdlePollMs = 10;
 constexpr int NoCursorAddressingExitCode = 3;
 
 // A terminal that cannot place the cursor would get a screen of escape codes: the program does
@@ -47,6 +46,18 @@ constexpr int NoCursorAddressingExitCode = 3;
   if (write(2, text.data(), text.size()) < 0) {
   }
   std::exit(NoCursorAddressingExitCode);
+}
+
+// The intro's key prompt and the menu poll the keyboard and the mouse in a loop that never
+// pauses. Where a poll is the third in a row to follow no new key or mouse report, the one
+// thing that can change its answer is input, so it waits for that (or a signal, or the input
+// decoder's own deadline) instead of letting the loop spin. Input wakes the wait at once, and
+// the pointer follows the mouse meanwhile (see TakeEvents).
+bool NothingNewForLong() {
+  bool quiet = terminal.inputsTaken == terminal.inputsAtLastPoll;
+  terminal.inputsAtLastPoll = terminal.inputsTaken;
+  terminal.quietPolls = quiet ? terminal.quietPolls + 1 : 0;
+  return terminal.quietPolls >= 2;
 }
 
 }  // namespace
@@ -137,18 +148,23 @@ void BiosGetCursorPosition(uint8_t& column, uint8_t& row) {
 
 bool KeyWaiting() {
   Present();
-  // A short wait keeps a polling loop from spinning a whole core.
-  if (!KeyBuffered(terminal.keyboard)) Pump(IdlePollMs);
+  if (!KeyBuffered(terminal.keyboard)) Pump(NothingNewForLong() ? -1 : 0);
   return KeyBuffered(terminal.keyboard);
 }
 
 uint8_t ReadKeyCode() {
   Present();
-  while (!KeyBuffered(terminal.keyboard)) Pump(1000);
+  while (!KeyBuffered(terminal.keyboard)) Pump(-1);
   return TakeKey(terminal.keyboard);
 }
 
-void MouseInterrupt(MouseRegisters& registers) { CallMouseDriver(terminal.mouse, registers); }
+void MouseInterrupt(MouseRegisters& registers) {
+  if (registers.ax == MouseReadState && terminal.mouse.installed && NothingNewForLong()) {
+    Present();
+    Pump(-1);
+  }
+  CallMouseDriver(terminal.mouse, registers);
+}
 
 void SpeakerOn(uint16_t) {
   // No speaker on a terminal: the bell, once per tone.
