@@ -5,7 +5,9 @@
 // on the same pseudo-terminal.
 #include <signal.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -22,6 +24,34 @@ int Fail(bench::PtySession& session, const char* what) {
   std::fprintf(stderr, "latency: %s did not show\n", what);
   if (session.pid > 0) bench::Stop(session, SIGKILL);
   return 1;
+}
+
+// Types count characters of text (from the from-th on, round) into a line field whose start is
+// at column, row, each once the last one shows (after gapMs() more where given), and the times
+// to their echoes into samples; then takes them back with Backspace.
+bool TypeAndTakeBack(bench::PtySession& session, const std::string& text, int from, int count, int column,
+                     int row, const std::function<int()>& gapMs, std::vector<double>& samples) {
+  for (int length = 0; length < count; ++length) {
+    char c = text[static_cast<std::size_t>(from + length) % text.size()];
+    int at = column + length;
+    if (gapMs) bench::PumpFor(session, gapMs());
+    uint64_t sent = bench::NowNs();
+    bench::Send(session, std::string(1, c));
+    uint64_t shown = bench::WaitUntil(session, [&](const bench::Screen& s) {
+      return s.cells[row][at].character == static_cast<char32_t>(c) && bench::CursorAt(s, at + 1, row);
+    });
+    if (shown == 0) return false;
+    samples.push_back(Ms(sent, shown));
+  }
+  for (int length = count; length > 0; --length) {
+    int at = column + length - 1;
+    bench::Send(session, "\x7f");
+    if (bench::WaitUntil(session, [&](const bench::Screen& s) {
+          return s.cells[row][at].character == U' ' && bench::CursorAt(s, at, row);
+        }) == 0)
+      return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -78,60 +108,20 @@ int main(int argc, char** argv) {
       return Fail(session, "a field");
   }
 
-  // Echo: 60 characters typed and taken back again with Backspace, until 500 were typed.
-  const int lineColumn = column, lineRow = row;
+  // Echo: 60 characters typed back to back and taken back again with Backspace, until 500
+  // were typed; then 60 at a person's pace, 20 to 100 ms between keys, so that the program has
+  // gone to sleep before each of them.
   const std::string text = "kestrel-draws-in-ansi";
-  std::vector<double> echo;
-  for (int typed = 0; typed < 500;) {
-    int length = 0;
-    for (; length < 60 && typed < 500; ++length, ++typed) {
-      char c = text[static_cast<std::size_t>(typed) % text.size()];
-      int at = lineColumn + length;
-      sent = bench::NowNs();
-      bench::Send(session, std::string(1, c));
-      uint64_t shown = bench::WaitUntil(session, [&](const bench::Screen& s) {
-        return s.cells[lineRow][at].character == static_cast<char32_t>(c) &&
-               bench::CursorAt(s, at + 1, lineRow);
-      });
-      if (shown == 0) return Fail(session, "an echo");
-      echo.push_back(Ms(sent, shown));
-    }
-    for (; length > 0; --length) {
-      int at = lineColumn + length - 1;
-      bench::Send(session, "\x7f");
-      if (bench::WaitUntil(session, [&](const bench::Screen& s) {
-            return s.cells[lineRow][at].character == U' ' && bench::CursorAt(s, at, lineRow);
-          }) == 0)
-        return Fail(session, "a Backspace");
-    }
-  }
-
-  // The same at a person's pace, 20 to 100 ms between keys: the program has gone to sleep
-  // before each of them.
+  std::vector<double> echo, paced;
+  for (int typed = 0; typed < 500; typed += 60)
+    if (!TypeAndTakeBack(session, text, typed, std::min(60, 500 - typed), column, row, nullptr, echo))
+      return Fail(session, "an echo or a Backspace");
   std::mt19937 random(1995);
   std::uniform_int_distribution<int> gapMs(20, 100);
-  std::vector<double> paced;
-  for (int length = 0; length < 60; ++length) {
-    char c = text[static_cast<std::size_t>(length) % text.size()];
-    int at = lineColumn + length;
-    bench::PumpFor(session, gapMs(random));
-    sent = bench::NowNs();
-    bench::Send(session, std::string(1, c));
-    uint64_t shown = bench::WaitUntil(session, [&](const bench::Screen& s) {
-      return s.cells[lineRow][at].character == static_cast<char32_t>(c) &&
-             bench::CursorAt(s, at + 1, lineRow);
-    });
-    if (shown == 0) return Fail(session, "an echo at a person's pace");
-    paced.push_back(Ms(sent, shown));
-  }
-  for (int length = 60; length > 0; --length) {
-    int at = lineColumn + length - 1;
-    bench::Send(session, "\x7f");
-    if (bench::WaitUntil(session, [&](const bench::Screen& s) {
-          return s.cells[lineRow][at].character == U' ' && bench::CursorAt(s, at, lineRow);
-        }) == 0)
-      return Fail(session, "a Backspace");
-  }
+  if (!TypeAndTakeBack(
+          session, text, 0, 60, column, row, [&] { return gapMs(random); }, paced))
+    return Fail(session, "an echo at a person's pace or a Backspace");
+  const int lineColumn = column, lineRow = row;
 
   // Esc from the first line of last words to the field above it, and Enter back down.
   int upColumn, upRow;
