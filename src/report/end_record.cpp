@@ -11,6 +11,8 @@
 #include <charconv>
 #include <string>
 
+#include "common/retry_interrupted.h"
+
 namespace {
 
 // Set when the record went to the side file, which the clear then removes.
@@ -119,9 +121,8 @@ int CutBackKilledAppend(int descriptor, struct stat& status) {
   // A report that reached the file whole stays, and a file that someone has emptied or cut
   // since is not touched: only a length between the two ends is a killed writer's half report.
   if (record.before >= 0 && record.before <= status.st_size && status.st_size < record.after) {
-    int result;
-    do result = ::ftruncate(descriptor, static_cast<off_t>(record.before));
-    while (result < 0 && errno == EINTR);
+    const int result =
+        RetryInterrupted([&] { return ::ftruncate(descriptor, static_cast<off_t>(record.before)); });
     // The record stays, so that the next writer tries again.
     if (result < 0) return errno;
     status.st_size = static_cast<off_t>(record.before);
