@@ -10,7 +10,7 @@ BoundedString<255> EditLine(uint8_t X, uint8_t Y, std::string_view Init, uint8_t
   FieldText text = ShowStartingText(X, Y, Init, MaxLen);
   bool done = false;
   while (!done) {
-    uint8_t k = ReadFieldKey(UpCaseAll || text.Empty());
+    uint8_t k = ReadFieldKey(UpCaseAll || text.Empty() ? LetterCase::Upper : LetterCase::AsTyped);
     if (k == KeyEsc || k == KeyEnter) {
       EndEdit(k);
       k = 0;

@@ -45,7 +45,7 @@ BoundedString<255> EditWrapped(uint8_t X, uint8_t Y, uint8_t FirstField, uint8_t
   FieldText text = ShowStartingText(X, Y, Init, MaxLen);
   bool done = false;
   while (!done) {
-    uint8_t k = ReadFieldKey(false);
+    uint8_t k = ReadFieldKey(LetterCase::AsTyped);
     if (k == KeyEsc) {
       k = 0;
       // Only the first line leaves the block upwards; elsewhere the Esc is dropped.

@@ -28,9 +28,9 @@ bool FieldIsFull(uint8_t x, uint8_t maxLen) { return int{CursorColumn()} >= int{
 
 bool AtLeftEdge(uint8_t x) { return CursorColumn() <= x; }
 
-uint8_t ReadFieldKey(bool upCase) {
+uint8_t ReadFieldKey(LetterCase letters) {
   uint8_t k = static_cast<uint8_t>(ReadKeyChar());
-  if (upCase && k >= 'a' && k <= 'z') k = static_cast<uint8_t>(k - 'a' + 'A');
+  if (letters == LetterCase::Upper && k >= 'a' && k <= 'z') k = static_cast<uint8_t>(k - 'a' + 'A');
   if (k == KeyExtended) ReadKeyChar();
   return k;
 }

@@ -19,8 +19,9 @@ FieldText ShowStartingText(uint8_t x, uint8_t y, std::string_view init, uint8_t 
 bool FieldIsFull(uint8_t x, uint8_t maxLen);
 bool AtLeftEdge(uint8_t x);
 
-// One key; an extended key reads as 0, its second code dropped. upCase turns a-z into A-Z.
-uint8_t ReadFieldKey(bool upCase);
+// One key; an extended key reads as 0, its second code dropped. Upper turns a-z into A-Z.
+enum class LetterCase : bool { AsTyped, Upper };
+uint8_t ReadFieldKey(LetterCase letters);
 
 // Blanks the cell left of the cursor on row y, steps back onto it and drops the last
 // character; the cursor is shown afterwards whatever it was before.

@@ -50,9 +50,10 @@ int FlushToDisk(int descriptor, const struct stat& status) {
 
 // Opens KSL.APP for appending by name: not blocking, so that a named pipe without a reader
 // fails at once instead of waiting; the writes later block as usual.
-int OpenByName(bool create) {
+enum class IfMissing : bool { Fail, Create };
+int OpenByName(IfMissing ifMissing) {
   int flags = O_WRONLY | O_APPEND | O_NOCTTY | O_CLOEXEC | O_NONBLOCK;
-  if (create) flags |= O_CREAT;
+  if (ifMissing == IfMissing::Create) flags |= O_CREAT;
   const std::string path(AppFileName);
   const int descriptor = RetryInterrupted([&] { return ::open(path.c_str(), flags, 0666); });
   if (descriptor < 0) return -errno;
@@ -81,7 +82,7 @@ int LockNamedFile(struct stat& status) {
     if (RetryInterrupted([&] { return ::flock(AppFile.Descriptor, LOCK_EX); }) < 0) return errno;
     if (::fstat(AppFile.Descriptor, &status) != 0) return errno;
     if (StillNamed(status)) return 0;
-    const int descriptor = OpenByName(true);
+    const int descriptor = OpenByName(IfMissing::Create);
     // A directory that has gone itself ends here, with nowhere left to save the report.
     if (descriptor < 0) return -descriptor;
     ::close(AppFile.Descriptor);
@@ -133,7 +134,7 @@ void OpenAppFile() {
   // Appending whether or not the file passed the test: a file that exists but cannot be
   // read (mode 0200) is kept, never emptied by a create.
   AppFile.Created = !FileExists(AppFile.Name);
-  const int descriptor = OpenByName(AppFile.Created);
+  const int descriptor = OpenByName(AppFile.Created ? IfMissing::Create : IfMissing::Fail);
   if (descriptor < 0) FailAppFile(-descriptor);
   AppFile.Descriptor = descriptor;
 }

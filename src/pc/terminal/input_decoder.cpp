@@ -134,9 +134,12 @@ uint16_t ButtonBit(uint32_t b) {
   }
 }
 
+// How a mouse report ends: SGR ends a release with m, every other report ends alike.
+enum class Ending : bool { Press, SgrRelease };
+
 // One mouse report: b is the xterm button byte without its offset.
 void MouseEvent(DecoderState& s, std::vector<InputEvent>& events, uint32_t b, uint32_t x, uint32_t y,
-                bool sgrRelease) {
+                Ending ending) {
   if (s.inPaste) return;
   if (b & 64) {
     // Wheel (64/65) and the extra buttons (128 and up) change no held button.
@@ -145,7 +148,7 @@ void MouseEvent(DecoderState& s, std::vector<InputEvent>& events, uint32_t b, ui
       s.buttons = 0;
     else
       s.buttons |= ButtonBit(b);
-  } else if (sgrRelease) {
+  } else if (ending == Ending::SgrRelease) {
     if ((b & 3) == 3)
       s.buttons = 0;
     else
@@ -251,7 +254,8 @@ void DispatchCsi(DecoderState& s, std::vector<InputEvent>& events, uint8_t final
   if (!p.valid) return;
   if (p.prefix == '<') {
     if ((final == 'M' || final == 'm') && p.count == 3 && p.present[0] && p.present[1] && p.present[2])
-      MouseEvent(s, events, p.value[0], p.value[1], p.value[2], final == 'm');
+      MouseEvent(s, events, p.value[0], p.value[1], p.value[2],
+                 final == 'm' ? Ending::SgrRelease : Ending::Press);
     return;
   }
   switch (final) {
@@ -260,7 +264,7 @@ void DispatchCsi(DecoderState& s, std::vector<InputEvent>& events, uint8_t final
     case 'M':
       // urxvt's decimal form: ESC[b;x;yM with b offset by 32.
       if (p.prefix == 0 && p.count == 3 && p.present[0] && p.present[1] && p.present[2] && p.value[0] >= 32)
-        MouseEvent(s, events, p.value[0] - 32, p.value[1], p.value[2], false);
+        MouseEvent(s, events, p.value[0] - 32, p.value[1], p.value[2], Ending::Press);
       return;
     default: break;
   }
@@ -414,7 +418,8 @@ void Step(DecoderState& s, std::vector<InputEvent>& events, uint8_t b, uint64_t 
       if (s.length == 3) {
         if (s.buffer[0] >= 32) {
           auto coordinate = [](uint8_t v) { return v > 32 ? static_cast<uint32_t>(v - 32) : 0u; };
-          MouseEvent(s, events, s.buffer[0] - 32u, coordinate(s.buffer[1]), coordinate(s.buffer[2]), false);
+          MouseEvent(s, events, s.buffer[0] - 32u, coordinate(s.buffer[1]), coordinate(s.buffer[2]),
+                     Ending::Press);
         }
         ToGround(s);
       }

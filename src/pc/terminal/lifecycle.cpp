@@ -40,7 +40,8 @@ void DrainInput() {
 
 [[noreturn]] void EndBySignal(int signal) {
   terminal.ending = true;
-  GiveBack(signal != SIGHUP);
+  // A hung-up line has nothing more to send.
+  GiveBack(signal == SIGHUP ? LateInput::Leave : LateInput::Drain);
   std::exit(128 + signal);
 }
 
@@ -48,11 +49,11 @@ void DrainInput() {
 
 void UpdateEmergencySequence() { SetEmergencySequence(GiveBackSequence()); }
 
-void GiveBack(bool drain) {
+void GiveBack(LateInput lateInput) {
   if (!terminal.taken) return;
   bool written = WriteAll(GiveBackSequence());
   terminal.alternateScreen = false;
-  if (drain && written) DrainInput();
+  if (lateInput == LateInput::Drain && written) DrainInput();
   RestoreModes();
   terminal.taken = false;
   UpdateEmergencySequence();
@@ -60,7 +61,7 @@ void GiveBack(bool drain) {
 
 [[noreturn]] void HangUp() {
   terminal.ending = true;
-  GiveBack(false);
+  GiveBack(LateInput::Leave);
   std::exit(HangUpExitCode);
 }
 
@@ -103,7 +104,7 @@ void HandleSignals() {
       case SIGHUP:
       case SIGQUIT: EndBySignal(signal);
       case SIGTSTP:
-        GiveBack(true);
+        GiveBack(LateInput::Drain);
         StopWithDefault(SIGTSTP);
         [[fallthrough]];
       case SIGCONT:

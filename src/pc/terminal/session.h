@@ -90,7 +90,10 @@ void Redraw();  // the whole screen anew (after a resize)
 
 // Taking and giving back the terminal (lifecycle.cpp).
 void EnterScreen();  // the screen modes of a running program, also after a stop
-void GiveBack(bool drain);
+// Gives the terminal back to the user. Drain: input still on its way (late mouse reports,
+// answers) is read away first, so that it does not reach the user's shell.
+enum class LateInput : bool { Leave, Drain };
+void GiveBack(LateInput lateInput);
 void UpdateEmergencySequence();
 void Send(std::string& bytes);  // writes and empties bytes; a hang-up ends the program
 [[noreturn]] void HangUp();

@@ -28,14 +28,15 @@ constexpr int NoCursorAddressingExitCode = 3;
 
 // A terminal that cannot place the cursor would get a screen of escape codes: the program does
 // not start there, and says why on standard error.
-[[noreturn]] void RefuseTerminal(bool knownToTerminfo) {
+enum class Refusal : bool { NoAnswer, TerminfoSaysSo };
+[[noreturn]] void RefuseTerminal(Refusal refusal) {
   if (terminal.taken) {
     RestoreModes();
     terminal.taken = false;
   }
   const char* name = std::getenv("TERM");
   std::string why;
-  if (knownToTerminfo)
+  if (refusal == Refusal::TerminfoSaysSo)
     why = "TERM=" + std::string(name) + " has none";
   else if (name == nullptr || name[0] == '\0')
     why = "TERM is not set and the terminal did not answer";
@@ -60,14 +61,10 @@ bool NothingNewForLong() {
   return terminal.quietPolls >= 2;
 }
 
-}  // namespace
-
-namespace pc {
-
-void PowerOn() {
-  int out = isatty(1) ? 1 : 0;
+// Takes the terminal for the program, or ends it where there is none to take.
+void TakeTerminalOrEnd(int out) {
   // Known to terminfo as unable (TERM=dumb): not even the probe goes out.
-  if (!term::AddressesCursor(true, out)) RefuseTerminal(true);
+  if (!term::AddressesCursor(true, out)) RefuseTerminal(Refusal::TerminfoSaysSo);
   term::InstallSignalHandlers();
   if (!term::TakeTerminal(0, out)) {
     std::fputs("kslapp: standard input is not a terminal; start kslapp in a terminal.\n", stderr);
@@ -75,17 +72,25 @@ void PowerOn() {
   }
   terminal.taken = true;
   UpdateEmergencySequence();
+}
 
+// Asks the terminal what it is; its size too where the system does not know it.
+term::ProbeResult ProbeAndSize(int out) {
   TakeSize();
   winsize size{};
   bool sizeKnown = ioctl(out, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0;
   term::ProbeResult probe = term::ProbeTerminal(!sizeKnown, ProbeTimeoutMs);
-  if (!term::AddressesCursor(probe.answered, out)) RefuseTerminal(false);
-  bool utf8 = probe.answered ? probe.utf8 : term::LocaleIsUtf8();
+  if (!term::AddressesCursor(probe.answered, out)) RefuseTerminal(Refusal::NoAnswer);
   if (!sizeKnown && probe.columns > 0) {
     terminal.columns = probe.columns;
     terminal.rows = probe.rows;
   }
+  return probe;
+}
+
+// What the terminal is given, and the PC that it shows: a monochrome adapter on a terminal
+// without colours, a mouse driver where the terminal reports the mouse.
+void ChooseModes(bool utf8, int out) {
   terminal.mode.charset = utf8 ? Charset::Utf8 : Charset::Cp437;
   terminal.mode.colours = term::ChooseColours(utf8, out);
   terminal.mode.cursorShapes = term::TakesCursorShapes(utf8, out);
@@ -94,7 +99,10 @@ void PowerOn() {
   terminal.mouse.installed = term::ReportsMouse(utf8, out);
   terminal.bios = pc::PowerOnBios(terminal.mode.colours == Colours::Monochrome ? pc::MonochromeEquipment
                                                                                : pc::ColourEquipment);
+}
 
+// The BIOS cursor starts where the user's cursor is, within 80 x 25.
+void PlaceStartCursor(const term::ProbeResult& probe) {
   if (probe.startRow > 0) {
     terminal.userCursorColumn = probe.startColumn - 1;
     terminal.userCursorRow = probe.startRow - 1;
@@ -104,9 +112,11 @@ void PowerOn() {
   terminal.startRow = static_cast<uint8_t>(terminal.userCursorRow < 25 ? terminal.userCursorRow : 24);
   terminal.bios.cursorColumn = terminal.startColumn;
   terminal.bios.cursorRow = terminal.startRow;
+}
 
-  // The user's screen, as the program finds it: blanks of attribute 07h, in the one cell that
-  // the program itself never writes (see UserCellChar).
+// The user's screen, as the program finds it: blanks of attribute 07h, in the one cell that
+// the program itself never writes (see UserCellChar).
+void FillUserScreen() {
   pc::ClearVideoRam(0x07);
   uint8_t userPage[pc::PageBytes];
   for (int i = 0; i < term::Cells; ++i) {
@@ -115,7 +125,10 @@ void PowerOn() {
   }
   pc::VideoWrite(pc::MonochromeSegment, 0, userPage, sizeof userPage);
   pc::VideoWrite(pc::ColourSegment, 0, userPage, sizeof userPage);
+}
 
+// The decoder, with what came in during the probe that was not its answer.
+void StartInput(const term::ProbeResult& probe, bool utf8) {
   term::DecoderOptions options;
   options.utf8 = utf8;
   options.escapeDelayMs = term::EscapeDelay();
@@ -127,7 +140,21 @@ void PowerOn() {
   if (!probe.otherInput.empty())
     Feed(reinterpret_cast<const uint8_t*>(probe.otherInput.data()), probe.otherInput.size(), events);
   TakeEvents(events);
+}
 
+}  // namespace
+
+namespace pc {
+
+void PowerOn() {
+  int out = isatty(1) ? 1 : 0;
+  TakeTerminalOrEnd(out);
+  term::ProbeResult probe = ProbeAndSize(out);
+  bool utf8 = probe.answered ? probe.utf8 : term::LocaleIsUtf8();
+  ChooseModes(utf8, out);
+  PlaceStartCursor(probe);
+  FillUserScreen();
+  StartInput(probe, utf8);
   EnterScreen();
 }
 
@@ -196,13 +223,13 @@ void Halt(int exitCode) {
   // The pointer goes with the program; the screen it leaves shows no trace of it.
   terminal.mouse.visible = false;
   if (terminal.taken) Present(!terminal.userScreen);
-  GiveBack(true);
+  GiveBack(LateInput::Drain);
   std::exit(exitCode);
 }
 
 void HaltWithReport(int exitCode, std::string_view report) {
   terminal.ending = true;
-  GiveBack(true);
+  GiveBack(LateInput::Drain);
   std::string text(report);
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
   text += '\n';
