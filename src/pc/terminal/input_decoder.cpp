@@ -166,9 +166,13 @@ void MouseEvent(DecoderState& s, std::vector<InputEvent>& events, uint32_t b, ui
   events.push_back(e);
 }
 
-void TildeKey(DecoderState& s, std::vector<InputEvent>& events, const Params& p) {
+// ESC [ n ~, with xterm's modifier as a second number; urxvt ends the Shift, Ctrl and
+// Ctrl+Shift forms of the same keys in "$", "^" and "@" instead (ESC [ 3 $ is Shift+Delete).
+void TildeKey(DecoderState& s, std::vector<InputEvent>& events, const Params& p, uint8_t final) {
   if (p.prefix != 0 || p.count < 1 || p.count > 2 || !p.present[0]) return;
+  if (final != '~' && p.count != 1) return;
   uint32_t n = p.value[0];
+  if (final != '~' && (n == 200 || n == 201)) return;
   if (n == 200 && p.count == 1) {
     s.inPaste = true;
     return;
@@ -259,7 +263,15 @@ void DispatchCsi(DecoderState& s, std::vector<InputEvent>& events, uint8_t final
     return;
   }
   switch (final) {
-    case '~': TildeKey(s, events, p); return;
+    case '~':
+    case '$':
+    case '^': TildeKey(s, events, p, final); return;
+    case '@':
+      if (p.count == 1) {
+        TildeKey(s, events, p, final);
+        return;
+      }
+      break;
     case 'R': CursorOrF3(s, events, p); return;
     case 'M':
       // urxvt's decimal form: ESC[b;x;yM with b offset by 32.
@@ -352,9 +364,21 @@ void Ground(DecoderState& s, std::vector<InputEvent>& events, uint8_t b, uint64_
   Utf8Lead(s, b, nowMs);
 }
 
+// "$" is an intermediate byte to ECMA-48, but after ESC [ and digits alone it ends one of
+// urxvt's Shift keys: waiting for a final byte would hold up (and drop) the keys after it.
+bool UrxvtShiftKey(const DecoderState& s) {
+  if (s.length == 0) return false;
+  for (std::size_t i = 0; i < s.length; ++i)
+    if (s.buffer[i] < '0' || s.buffer[i] > '9') return false;
+  return true;
+}
+
 // A byte of an ESC [ or ESC O sequence: a parameter byte is kept, a final byte ends it.
 void SequenceByte(DecoderState& s, std::vector<InputEvent>& events, uint8_t b, uint64_t nowMs) {
-  if (b >= 0x20 && b <= 0x3F) {
+  if (b == '$' && s.phase == Phase::Csi && UrxvtShiftKey(s)) {
+    DispatchCsi(s, events, b);
+    ToGround(s);
+  } else if (b >= 0x20 && b <= 0x3F) {
     if (s.length == MaxSequence)
       s.phase = Phase::Discard;
     else

@@ -121,6 +121,23 @@ const DecodeCase Cases[] = {
     {"RxvtHome", "\x1b[7~", "00 47"},
     {"RxvtEnd", "\x1b[8~", "00 4F"},
     {"CtrlHome", "\x1b[1;5H", "00 47"},
+    // urxvt's Shift ("$"), Ctrl ("^") and Ctrl+Shift ("@") forms, read at once: the key typed
+    // next is not held up or lost.
+    {"UrxvtShiftDelete", "\x1b[3$a", "00 53 61"},
+    {"UrxvtShiftEnd", "\x1b[8$a", "00 4F 61"},
+    {"UrxvtShiftHome", "\x1b[7$a", "00 47 61"},
+    {"UrxvtShiftInsert", "\x1b[2$", "00 52"},
+    {"UrxvtShiftPgUp", "\x1b[5$", "00 49"},
+    {"UrxvtShiftF12", "\x1b[24$", "00 86"},
+    {"UrxvtCtrlDelete", "\x1b[3^a", "00 53 61"},
+    {"UrxvtCtrlEnd", "\x1b[8^", "00 4F"},
+    {"UrxvtCtrlHome", "\x1b[7^", "00 47"},
+    {"UrxvtCtrlF1", "\x1b[11^", "00 3B"},
+    {"UrxvtCtrlShiftDelete", "\x1b[3@a", "00 53 61"},
+    {"UrxvtCtrlShiftHome", "\x1b[7@", "00 47"},
+    {"UrxvtNoPasteMarker", "\x1b[200$a\x1b[201^b", "61 62"},
+    {"UrxvtUnknownNumber", "\x1b[99$a", "61"},
+    {"DollarAfterSemicolon", "\x1b[1;2$ya", "61"},
     {"BackTab", "\x1b[Z", "00 0F"},
     // ANSI-BBS forms.
     {"BbsEnd", "\x1b[K", "00 4F"},
