@@ -21,7 +21,7 @@ e2e_wait_exit 20 >/dev/null
 check_ansi_bbs() {  # $1: the directory of a pty_terminal run
   while read -r s; do
     case "$s" in
-      "ESC[6n" | "ESC[2J" | "ESC[K" | "ESC[?25h" | "ESC[?25l" | "ESC[?7l" | "ESC[?7h") continue ;;
+      "ESC[6n" | "ESC[c" | "ESC[2J" | "ESC[K" | "ESC[?25h" | "ESC[?25l" | "ESC[?7l" | "ESC[?7h") continue ;;
     esac
     [[ "$s" =~ ^ESC\[([0-9]+(\;[0-9]+)?)?H$ ]] && continue
     [[ "$s" =~ ^ESC\[([0-9]+)?[ABCD]$ ]] && continue

@@ -3,9 +3,12 @@
 // reports, device attributes) and plays a script that types keys and compares the screen cell
 // for cell, character and colour, with stored screen images and texts laid over them.
 //
-//   vterm_terminal [--cp437] [--silent] [--term NAME] DIR program [args...]  <script
+//   vterm_terminal [--cp437] [--cterm] [--silent] [--term NAME] DIR program [args...]  <script
 //     --cp437     a code page 437 caller: every byte from 80h up is shown as its CP437 glyph
 //                 (the board's environment: LANG=en_US.UTF-8, TERM=ansi unless --term)
+//     --cterm     a code page 437 caller with SyncTERM's CTerm: it answers ESC[c as CTerm and
+//                 shows the glyphs of the control codes it does not obey (all but NUL, BEL,
+//                 BS, HT, LF, CR and ESC)
 //     --silent    nothing is answered (a terminal that reports nothing)
 //     --term      TERM for the program (default xterm-256color, as Neovim's terminal sets it;
 //                 "-" leaves TERM unset)
@@ -58,6 +61,7 @@ int master = -1;
 pid_t child = -1;
 int exitCode = -1;
 bool cp437Caller = false;
+bool cterm = false;
 VTerm* vt = nullptr;
 VTermScreen* vscreen = nullptr;
 bool cursorVisible = true;
@@ -91,10 +95,14 @@ void Take(const char* bytes, std::size_t count) {
     vterm_input_write(vt, bytes, count);
     return;
   }
+  auto obeyed = [](unsigned char c) {
+    return c == 0x00 || c == 0x07 || c == 0x08 || c == 0x09 || c == 0x0A || c == 0x0D || c == 0x1B;
+  };
   std::string text;
   for (std::size_t i = 0; i < count; ++i) {
     auto c = static_cast<unsigned char>(bytes[i]);
-    if (c < 0x80)
+    bool glyph = c >= 0x80 || (cterm && (c < 0x20 || c == 0x7F) && !obeyed(c));
+    if (!glyph)
       text += static_cast<char>(c);
     else
       cp437::AppendUtf8(text, cp437::ToUnicode[c]);
@@ -104,6 +112,14 @@ void Take(const char* bytes, std::size_t count) {
 
 void Answer(const char* bytes, std::size_t length, void*) {
   if (write(master, bytes, length) < 0) std::perror("write");
+}
+
+// libvterm's answers, but CTerm's device attributes where it is CTerm.
+void TerminalAnswer(const char* bytes, std::size_t length, void* user) {
+  std::string answer(bytes, length);
+  if (cterm && answer.rfind("\x1b[?", 0) == 0 && answer.back() == 'c')
+    answer = "\x1b[=67;84;101;114;109;1;332c";
+  Answer(answer.data(), answer.size(), user);
 }
 
 void Type(const std::string& bytes) { Answer(bytes.data(), bytes.size(), nullptr); }
@@ -415,11 +431,13 @@ int main(int argc, char** argv) {
   for (; arg < argc && argv[arg][0] == '-'; ++arg) {
     if (std::strcmp(argv[arg], "--cp437") == 0) cp437Caller = true;
     if (std::strcmp(argv[arg], "--silent") == 0) silent = true;
+    if (std::strcmp(argv[arg], "--cterm") == 0) cp437Caller = cterm = true;
     if (std::strcmp(argv[arg], "--term") == 0 && arg + 1 < argc) termName = argv[++arg];
   }
   if (argc - arg < 2) {
-    std::fprintf(stderr,
-                 "usage: vterm_terminal [--cp437] [--silent] [--term NAME] DIR program [args...] <script\n");
+    std::fprintf(
+        stderr,
+        "usage: vterm_terminal [--cp437] [--cterm] [--silent] [--term NAME] DIR program [args...] <script\n");
     return 2;
   }
   if (termName.empty()) termName = cp437Caller ? "ansi" : "xterm-256color";
@@ -427,7 +445,7 @@ int main(int argc, char** argv) {
 
   vt = vterm_new(Rows, Columns);
   vterm_set_utf8(vt, 1);
-  if (!silent) vterm_output_set_callback(vt, Answer, nullptr);
+  if (!silent) vterm_output_set_callback(vt, TerminalAnswer, nullptr);
   vscreen = vterm_obtain_screen(vt);
   vterm_screen_enable_altscreen(vscreen, 1);
   static VTermScreenCallbacks callbacks{};

@@ -61,27 +61,64 @@ Rendition RenditionOf(uint8_t attribute, const RenderMode& mode) {
   return r;
 }
 
-uint8_t Cp437StandIn(uint8_t character) {
-  switch (character) {
-    case 0x00: return ' ';
-    case 0x05: return 0x06;  // club -> spade
-    case 0x07: return 0xF9;  // bullet -> small bullet
-    case 0x08: return 0xFE;  // inverse bullet -> small square
-    case 0x09: return 'o';   // circle
-    case 0x0A: return 0xDB;  // inverse circle -> full block
-    case 0x0B: return 0xE5;  // male sign -> sigma
-    case 0x0C: return '+';   // female sign
-    case 0x0D: return 0x0E;  // note -> double note
-    case 0x1B: return 0x11;  // left arrow -> left pointer
-    case 0x7F: return '^';   // house
-    case 0xFF: return ' ';   // no-break space
-    default: return character;
+uint8_t Cp437StandIn(uint8_t character, bool controlGlyphs) {
+  // Indexed by code; 7Fh and FFh follow below. None of them is a control code itself: a
+  // control byte that reaches a VT-like terminal moves its cursor or switches its character set.
+  static constexpr uint8_t ControlStandIns[32] = {
+      ' ',   // 00h blank
+      0x94,  // 01h white face -> o with diaeresis
+      0x99,  // 02h black face -> O with diaeresis
+      'v',   // 03h heart
+      0xFE,  // 04h diamond -> small square
+      '&',   // 05h club
+      '^',   // 06h spade
+      0xF9,  // 07h bullet -> small bullet
+      0xFE,  // 08h inverse bullet -> small square
+      'o',   // 09h circle
+      0xDB,  // 0Ah inverse circle -> full block
+      0xE5,  // 0Bh male sign -> sigma
+      '+',   // 0Ch female sign
+      0x9F,  // 0Dh note -> f with hook
+      0x9F,  // 0Eh double note -> f with hook
+      '*',   // 0Fh sun
+      '>',   // 10h right pointer
+      '<',   // 11h left pointer
+      '|',   // 12h up-down arrow
+      '!',   // 13h double exclamation
+      0xE3,  // 14h pilcrow -> pi
+      'S',   // 15h section sign
+      0xDC,  // 16h black bar -> lower half block
+      '|',   // 17h up-down arrow with base
+      '^',   // 18h up arrow
+      'v',   // 19h down arrow
+      0xAF,  // 1Ah right arrow -> right guillemet
+      0xAE,  // 1Bh left arrow -> left guillemet
+      0xC0,  // 1Ch right angle -> box corner
+      '-',   // 1Dh left-right arrow
+      '^',   // 1Eh up triangle
+      'v',   // 1Fh down triangle
+  };
+  if (character == 0xFF) return ' ';  // no-break space
+  bool control = character < 0x20 || character == 0x7F;
+  if (!control) return character;
+  if (controlGlyphs) {
+    switch (character) {
+      case 0x00:
+      case 0x07:
+      case 0x08:
+      case 0x09:
+      case 0x0A:
+      case 0x0D:
+      case 0x1B: break;
+      default: return character;
+    }
   }
+  return character == 0x7F ? '^' : ControlStandIns[character];  // 7Fh house
 }
 
 uint8_t ShownCharacter(uint8_t character, uint8_t attribute, const RenderMode& mode) {
   if (Invisible(attribute, mode)) return ' ';
-  return mode.charset == Charset::Cp437 ? Cp437StandIn(character) : character;
+  return mode.charset == Charset::Cp437 ? Cp437StandIn(character, mode.controlGlyphs) : character;
 }
 
 }  // namespace term

@@ -37,7 +37,9 @@ Rendition RenditionOf(uint8_t attribute, const RenderMode& mode);
 uint8_t ShownCharacter(uint8_t character, uint8_t attribute, const RenderMode& mode);
 
 // The byte drawn for a character on a code page 437 terminal: the character itself, or a
-// printable stand-in for the bytes that such terminals obey as controls.
-uint8_t Cp437StandIn(uint8_t character);
+// printable stand-in of a similar look for a control code (00h-1Fh, 7Fh) and for FFh (telnet's
+// IAC). With controlGlyphs only the codes that CTerm obeys get one (NUL, BEL, BS, HT, LF, CR,
+// ESC); the others go as they are and show their glyphs.
+uint8_t Cp437StandIn(uint8_t character, bool controlGlyphs = false);
 
 }  // namespace term

@@ -4,6 +4,7 @@
 #include "pc/terminal/input_decoder.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "common/cp437.h"
 #include "common/key_codes.h"
@@ -253,7 +254,21 @@ bool FinalKey(DecoderState& s, std::vector<InputEvent>& events, uint8_t final, I
   return false;
 }
 
+// CTerm answers ESC [ c with ESC [ = 67;84;101;114;109 (the codes of "CTerm"), then its
+// revision, then c.
+bool IsCTermAnswer(const DecoderState& s) {
+  constexpr std::string_view name = "=67;84;101;114;109";
+  return s.length >= name.size() && std::equal(name.begin(), name.end(), s.buffer) &&
+         (s.length == name.size() || s.buffer[name.size()] == ';');
+}
+
 void DispatchCsi(DecoderState& s, std::vector<InputEvent>& events, uint8_t final) {
+  if (final == 'c' && IsCTermAnswer(s)) {
+    InputEvent e;
+    e.kind = InputEvent::CTermAnswer;
+    events.push_back(e);
+    return;
+  }
   Params p = ParseParams(s.buffer, s.length);
   if (!p.valid) return;
   if (p.prefix == '<') {

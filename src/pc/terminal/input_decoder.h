@@ -27,7 +27,9 @@
 namespace term {
 
 struct InputEvent {
-  enum Kind : uint8_t { Key, Mouse, CursorReport } kind = Key;
+  // CTermAnswer: the terminal answered the device-attributes request as CTerm (SyncTERM) does,
+  // which shows the glyphs of the control codes it does not obey.
+  enum Kind : uint8_t { Key, Mouse, CursorReport, CTermAnswer } kind = Key;
   uint8_t code = 0;  // Key: one PC key code; an extended key is two events, 0 then the scan code
   // Mouse: the cell (1-based, clamped to 1..80 / 1..25) and the buttons now held
   // (bit 0 left, bit 1 right, bit 2 middle).

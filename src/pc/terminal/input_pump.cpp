@@ -11,6 +11,14 @@
 namespace term {
 
 namespace {
+// The terminal shows the glyphs of control codes: the cells drawn as stand-ins are drawn again
+// (their look has changed, so the next frame finds them), at once.
+void ShowControlGlyphs() {
+  terminal.mode.controlGlyphs = true;
+  terminal.last.valid = false;
+  Present();
+}
+
 // The first pixel of a 1-based cell.
 uint16_t CellPixel(uint16_t cell) { return static_cast<uint16_t>((cell - 1) * pc::MouseCellPixels); }
 }  // namespace
@@ -21,8 +29,10 @@ void TakeEvents(std::vector<InputEvent>& events) {
       pc::TypeKey(terminal.keyboard, event.code);
     else if (event.kind == InputEvent::Mouse)
       pc::ReportMouse(terminal.mouse, CellPixel(event.column), CellPixel(event.row), event.buttons);
-    else
-      continue;  // a late answer to a probe says nothing more (see Feed)
+    else if (event.kind == InputEvent::CTermAnswer && !Utf8() && !terminal.mode.controlGlyphs)
+      ShowControlGlyphs();
+    if (event.kind != InputEvent::Key && event.kind != InputEvent::Mouse)
+      continue;  // an answer, not input: a late one to a probe says nothing more (see Feed)
     ++terminal.inputsTaken;
   }
   events.clear();

@@ -17,6 +17,9 @@ struct RenderMode {
   // of blanks to the end of a line may go as ESC[K, and with ECH anywhere as ESC[nX.
   bool eraseLine = false;
   bool eraseCharacters = false;
+  // A code page 437 terminal that shows the glyphs of the control codes it does not obey
+  // (CTerm, SyncTERM's terminal, says so when asked); others get a stand-in for every one.
+  bool controlGlyphs = false;
 };
 
 inline constexpr int Columns = 80;

@@ -156,6 +156,12 @@ void PowerOn() {
   FillUserScreen();
   StartInput(probe, utf8);
   EnterScreen();
+  // A code page 437 caller's terminal may show the glyphs of control codes: CTerm says so in
+  // its device attributes. Until it has answered (or if it never does), stand-ins are drawn.
+  if (!utf8) {
+    std::string ask = "\x1b[c";
+    Send(ask);
+  }
 }
 
 uint16_t BiosEquipment() { return terminal.bios.equipment; }

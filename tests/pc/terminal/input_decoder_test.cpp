@@ -16,7 +16,7 @@ namespace {
 using namespace std::string_literals;
 
 // Events as text: keys as hex bytes ("00 48" is Up), "m60,5,1" a mouse report (column, row,
-// buttons), "r12,40" a cursor report (row, column).
+// buttons), "r12,40" a cursor report (row, column), "cterm" CTerm's device attributes.
 std::string Describe(const std::vector<term::InputEvent>& events) {
   std::string out;
   char item[32];
@@ -27,6 +27,7 @@ std::string Describe(const std::vector<term::InputEvent>& events) {
         std::snprintf(item, sizeof item, "m%u,%u,%u", e.column, e.row, e.buttons);
         break;
       case term::InputEvent::CursorReport: std::snprintf(item, sizeof item, "r%u,%u", e.row, e.column); break;
+      case term::InputEvent::CTermAnswer: std::snprintf(item, sizeof item, "cterm"); break;
     }
     if (!out.empty()) out += ' ';
     out += item;
@@ -175,6 +176,12 @@ const DecodeCase Cases[] = {
     {"NoNumberTilde", "\x1b[~a", "61"},
     {"UnknownFinal", "\x1b[Ea", "61"},
     {"DeviceAttributes", "\x1b[?1;2ca", "61"},
+    // CTerm's answer ("CTerm" as character codes, then its revision) says it shows control glyphs.
+    {"CTermAttributes", "\x1b[=67;84;101;114;109;1;332ca", "cterm 61"},
+    {"CTermAttributesNoRevision", "\x1b[=67;84;101;114;109c", "cterm"},
+    {"OtherTermAttributes", "\x1b[=73;99;121;84;101;114;109;1ca", "61"},
+    {"CTermNameTooShort", "\x1b[=67;84;101;114ca", "61"},
+    {"CTermNameRunsOn", "\x1b[=67;84;101;114;1090ca", "61"},
     {"SubParameters", "\x1b[1:2Aa", "61"},
     {"Intermediate", "\x1b[ Aa", "61"},
     {"UnknownSs3", "\x1bO~a", "61"},
@@ -484,7 +491,7 @@ TEST(Paste, LostEndMarkerEndsAfterSilence) {
 
 void CheckEvents(const std::vector<term::InputEvent>& events) {
   for (const term::InputEvent& e : events) {
-    ASSERT_LE(e.kind, term::InputEvent::CursorReport);
+    ASSERT_LE(e.kind, term::InputEvent::CTermAnswer);
     if (e.kind == term::InputEvent::Mouse) {
       ASSERT_GE(e.column, 1);
       ASSERT_LE(e.column, 80);

@@ -144,31 +144,44 @@ TEST_F(RendererTest, Utf8GlyphsOfControlAndHighCodes) {
   EXPECT_EQ(Draw(Utf8Sixteen), "\x1b[2H \u263A\u2022\u2190\u2302\u2550\u00A0");
 }
 
+bool IsControlByte(int code) { return code < 0x20 || code == 0x7F || code == 0xFF; }
+
 TEST_F(RendererTest, Cp437StandInsForEveryControlByte) {
-  // The bytes such terminals obey as controls never go out; the others go raw.
-  const std::vector<uint8_t> controls = {0x00, 0x05, 0x07, 0x08, 0x09, 0x0A,
-                                         0x0B, 0x0C, 0x0D, 0x1B, 0x7F, 0xFF};
+  // No control byte ever goes out (nor FFh, telnet's IAC); every other byte goes raw.
   for (int code = 0; code < 256; ++code) {
     uint8_t shown = term::Cp437StandIn(static_cast<uint8_t>(code));
-    bool isControl = std::find(controls.begin(), controls.end(), code) != controls.end();
-    if (isControl) {
-      EXPECT_EQ(std::find(controls.begin(), controls.end(), shown), controls.end()) << code;
-      EXPECT_NE(shown, code) << code;
-    } else {
+    EXPECT_FALSE(IsControlByte(shown)) << code;
+    if (!IsControlByte(code)) {
       EXPECT_EQ(shown, code) << code;
     }
   }
-  for (int i = 0; i < 32; ++i) Put(1 + i, 5, 'x', 0x07);
+  // A CTerm terminal shows the glyphs of the codes it does not obey: those go raw.
+  const std::vector<uint8_t> obeyed = {0x00, 0x07, 0x08, 0x09, 0x0A, 0x0D, 0x1B, 0xFF};
+  for (int code = 0; code < 256; ++code) {
+    uint8_t shown = term::Cp437StandIn(static_cast<uint8_t>(code), true);
+    bool stands = std::find(obeyed.begin(), obeyed.end(), code) != obeyed.end();
+    EXPECT_EQ(shown, stands ? term::Cp437StandIn(static_cast<uint8_t>(code)) : code) << code;
+  }
+  // Drawn: typed Ctrl-N and Ctrl-O (SO and SI, which switch a VT terminal's character set)
+  // and the rest of the codes as stand-ins, the cursor moving one column for each.
+  for (int i = 0; i < 32; ++i) Put(1 + i, 5, 'x', 0x07), Put(1 + i, 6, 'x', 0x07);
   Settle(Cp437);
   for (int i = 0; i < 32; ++i) Put(1 + i, 5, static_cast<uint8_t>(i), 0x07);
   std::string out = Draw(Cp437);
   ASSERT_EQ(out.rfind("\x1b[5H", 0), 0u);
   std::string cells = out.substr(4);
   ASSERT_EQ(cells.size(), 32u);
-  for (char c : cells)
-    EXPECT_EQ(std::find(controls.begin(), controls.end(), static_cast<uint8_t>(c)), controls.end());
-  EXPECT_EQ(cells[1], '\x01');
+  for (char c : cells) EXPECT_FALSE(IsControlByte(static_cast<uint8_t>(c))) << static_cast<int>(c);
+  EXPECT_EQ(cells[0x0E], '\x9F');
+  for (int i = 0; i < 32; ++i) Put(1 + i, 6, static_cast<uint8_t>(i), 0x07);
+  out = Draw(Cp437CTerm);
+  ASSERT_GE(out.size(), 32u);
+  cells = out.substr(out.size() - 32);  // after the move to row 6
+  EXPECT_EQ(cells[0x01], '\x01');
+  EXPECT_EQ(cells[0x0E], '\x0E');
   EXPECT_EQ(cells[0x1A], '\x1A');
+  EXPECT_EQ(cells[0x0D], '\x9F');
+  EXPECT_EQ(cells[0x1B], '\xAE');
 }
 
 TEST_F(RendererTest, Cp437OutputHasOnlyAnsiBbsSequences) {
