@@ -4,13 +4,11 @@
 # stand-in of a similar look and the cursor does not drift; on a CTerm (SyncTERM) terminal,
 # which says in its device attributes that it shows them, the real glyphs go out for all the
 # codes it does not obey.
-SCREENS=$(realpath "$(dirname "$0")/../../src/app/screens")
 source "$(dirname "$0")/lib.sh" "$1"
-vterm="$E2E_HELPERS/vterm_terminal"
-[ -x "$vterm" ] || e2e_fail "no $vterm (it needs Debian's libvterm-dev)"
+e2e_need_vterm
+vterm=$E2E_VTERM
 
-months=(Jan Feb Mar Apr Mai Jun Jul Aug Sep Oct Nov Dec)
-today="${months[$((10#$(date +%m) - 1))]} $(date +%d) $(date +%y)"
+today=$(e2e_date_stamp)
 first='\x01\x02\x03\x04\x05\x06\x09\x0b\x0c\x0e\x0f\x10\x11\x12\x13\x14\x15\x16\x17\x18\x19'
 second='\x1a\x1c\x1d\x1e\x1fx'
 
@@ -22,7 +20,7 @@ wait 4 Apply as ANSi-artist
 keys 2
 wait 2 Coder Application Form
 keys $first\r$second\r
-image $SCREENS/coder_form.bin
+image $E2E_SCREENS/coder_form.bin
 put 2 70 - $today
 put 2 16 07 $1
 put 3 16 07 $2

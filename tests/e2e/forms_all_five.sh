@@ -18,9 +18,10 @@ wait_cursor() {
 
 # Title on row 2 with today's date in the month, day and year cells starting at column $2.
 expect_form() {
-  local title=$1 col=$2 months=(Jan Feb Mar Apr Mai Jun Jul Aug Sep Oct Nov Dec) row
+  local title=$1 col=$2 row
   e2e_wait_row 2 "$title"
-  local stamp="${months[$((10#$(date +%m) - 1))]} $(date +%d) $(date +%y)"
+  local stamp
+  stamp=$(e2e_date_stamp)
   row=$(e2e_row 2)
   [ "${row:$((col - 1)):9}" = "$stamp" ] || e2e_fail "date stamp '${row:$((col - 1)):9}', not '$stamp'"
 }

@@ -26,12 +26,17 @@
 #   e2e_fail MESSAGE           print MESSAGE and the pane, end the test with failure
 #   e2e_zeus_typed             start kslapp, leave the intro, open form 2 and type "zeus" into
 #                              its first field
+#   e2e_date_stamp             today as the forms stamp it into their title: "Dec 24 26"
 #   $E2E_HELPERS/pty_terminal  a code page 437 caller's terminal on a pty (see its source)
+#   e2e_need_vterm             fail unless $E2E_VTERM, libvterm as the terminal (see
+#                              vterm_terminal.cpp), was built; $E2E_SCREENS: the stored images
 set -u
 export LC_ALL=C.UTF-8  # tmux and the column arithmetic of the tests need a UTF-8 locale
 
 KSLAPP=$(realpath "${1:?usage: $0 path/to/kslapp}")
 E2E_HELPERS="$(dirname "$KSLAPP")/e2e"  # helper programs built from tests/e2e/*.cpp
+E2E_VTERM="$E2E_HELPERS/vterm_terminal"
+E2E_SCREENS=$(realpath "$(dirname "${BASH_SOURCE[0]}")/../../src/app/screens")
 E2E_SOCKET="ksl$$"
 E2E_DIR=$(mktemp -d)
 cd "$E2E_DIR" || exit 1
@@ -129,3 +134,10 @@ e2e_zeus_typed() {
   e2e_keys -l zeus
   e2e_wait_row 2 "Zeus"
 }
+
+e2e_date_stamp() {
+  local months=(Jan Feb Mar Apr Mai Jun Jul Aug Sep Oct Nov Dec)
+  echo "${months[$((10#$(date +%m) - 1))]} $(date +%d) $(date +%y)"
+}
+
+e2e_need_vterm() { [ -x "$E2E_VTERM" ] || e2e_fail "no $E2E_VTERM (it needs Debian's libvterm-dev)"; }

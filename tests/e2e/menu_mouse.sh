@@ -26,8 +26,7 @@ e2e_row 5 | grep -qF "[2] Apply as Coder" || e2e_fail "menu gone after a click o
 press 60 5
 e2e_wait_row 2 "KsL Coder Application Form - "
 release 60 5
-months=(Jan Feb Mar Apr Mai Jun Jul Aug Sep Oct Nov Dec)
-stamp="${months[$((10#$(date +%m) - 1))]} $(date +%d) $(date +%y)"
+stamp=$(e2e_date_stamp)
 row=$(e2e_row 2)
 [ "${row:69:9}" = "$stamp" ] || e2e_fail "date stamp '${row:69:9}' in columns 70-78, not '$stamp'"
 

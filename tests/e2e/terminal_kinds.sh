@@ -4,8 +4,8 @@
 # start at all, with a message on standard error and exit code 3, where the cursor cannot be
 # placed: TERM=dumb, or a terminal that does not answer under a TERM terminfo does not know.
 source "$(dirname "$0")/lib.sh" "$1"
-vterm="$E2E_HELPERS/vterm_terminal"
-[ -x "$vterm" ] || e2e_fail "no $vterm (it needs Debian's libvterm-dev)"
+e2e_need_vterm
+vterm=$E2E_VTERM
 
 # Through the intro, the menu and the coder form (where the cursor shows) and out again.
 cat >run.script <<'EOF'

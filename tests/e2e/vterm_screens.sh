@@ -2,13 +2,11 @@
 # coder form dated and with a typed handle, the confirmation window and the menu again, each
 # compared cell for cell (character and colour, cursor) with the stored images and the texts
 # drawn over them; once as a UTF-8 terminal, once as a code page 437 caller.
-SCREENS=$(realpath "$(dirname "$0")/../../src/app/screens")
 source "$(dirname "$0")/lib.sh" "$1"
-vterm="$E2E_HELPERS/vterm_terminal"
-[ -x "$vterm" ] || e2e_fail "no $vterm (it needs Debian's libvterm-dev)"
+e2e_need_vterm
+vterm=$E2E_VTERM
 
-months=(Jan Feb Mar Apr Mai Jun Jul Aug Sep Oct Nov Dec)
-today="${months[$((10#$(date +%m) - 1))]} $(date +%d) $(date +%y)"
+today=$(e2e_date_stamp)
 
 # A field's text in its colours: dark grey lower-case vowels and odd digits, cyan capitals,
 # light grey the rest.
@@ -41,7 +39,7 @@ frame() {  # TOP BOTTOM ATTR: a single-line frame across the screen
 script() {
   cat <<EOF
 wait 25 Press a tiny key
-image $SCREENS/intro.bin
+image $E2E_SCREENS/intro.bin
 put 25 20 07 ══( P
 put 25 25 08 ress a tiny key on your keyboar
 put 25 56 07 d )══
@@ -50,13 +48,13 @@ check intro
 
 keys x
 wait 4 Apply as ANSi-artist
-image $SCREENS/menu.bin
+image $E2E_SCREENS/menu.bin
 $POINTER
 check menu
 
 keys 2
 wait 2 Coder Application Form
-image $SCREENS/coder_form.bin
+image $E2E_SCREENS/coder_form.bin
 put 2 70 - $today
 cursor 2 16
 check form
@@ -80,7 +78,7 @@ check confirmation
 
 keys \r
 wait 4 Apply as ANSi-artist
-image $SCREENS/menu.bin
+image $E2E_SCREENS/menu.bin
 $POINTER
 cursor hidden
 check menu after the form
