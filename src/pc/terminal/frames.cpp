@@ -1,6 +1,7 @@
 // Frames: the program's page, cursor and mouse pointer brought to the terminal, or the notice
 // of a terminal too small for them.
 #include <cstring>
+#include <initializer_list>
 
 #include "pc/terminal/session.h"
 
@@ -11,6 +12,55 @@ int UserCells(const uint8_t* page) {
   int n = 0;
   for (int i = 0; i < Cells; ++i) n += page[2 * i] == UserCellChar && page[2 * i + 1] == UserCellAttribute;
   return n;
+}
+
+// The rows down to the last one that the program wrote over the user's screen (the closing).
+int RowsWritten(const uint8_t* page) {
+  for (int row = Rows; row > 0; --row)
+    for (int i = (row - 1) * Columns; i < row * Columns; ++i)
+      if (page[2 * i] != UserCellChar || page[2 * i + 1] != UserCellAttribute) return row;
+  return 0;
+}
+
+// Where the cursor goes back to on the user's screen: where it was at the start, unless that
+// lies among the rows the program left there or the user's screen is gone; then below them,
+// so that what comes next is printed under the closing texts instead of over them.
+void UsersCursor(const uint8_t* page, int& column, int& row) {
+  int below = RowsWritten(page);
+  column = terminal.userCursorColumn;
+  row = terminal.userCursorRow;
+  if (!terminal.alternateAvailable || row < below) column = 0, row = below;
+}
+
+// Remembers which of the two bottom rows changed last, for a screen on which neither is blank.
+void NoteBottomChange(const uint8_t* page) {
+  if (!terminal.last.valid) return;
+  for (int row : {Rows - 2, Rows - 1})
+    if (std::memcmp(page + row * Columns * 2, terminal.last.page + row * Columns * 2, Columns * 2) != 0)
+      terminal.bottomChange = row;
+}
+
+// The program's screen on a terminal of 24 rows leaves one row out; on the user's screen, and
+// on 25 rows and more, every row has its own.
+RowMapping MapRows(const uint8_t* page, bool cursorShown, int pointerRow) {
+  if (terminal.userScreen || terminal.rows >= Rows) return {};
+  BottomRows bottom;
+  bottom.cursorRow = cursorShown ? terminal.bios.cursorRow : -1;
+  bottom.pointerRow = pointerRow;
+  bottom.lastChange = terminal.bottomChange;
+  bottom.previous = terminal.rowMapping.leftOut;
+  return {RowToLeaveOut(page, terminal.mode, bottom)};
+}
+
+// The page as the terminal shows it: the rows below the one left out move up by one.
+const uint8_t* MappedPage(const uint8_t* page, const RowMapping& mapping, uint8_t* shown) {
+  if (mapping.leftOut < 0) return page;
+  constexpr int RowBytes = Columns * 2;
+  std::memcpy(shown, page, static_cast<std::size_t>(mapping.leftOut) * RowBytes);
+  std::memcpy(shown + mapping.leftOut * RowBytes, page + (mapping.leftOut + 1) * RowBytes,
+              static_cast<std::size_t>(Rows - 1 - mapping.leftOut) * RowBytes);
+  std::memset(shown + (Rows - 1) * RowBytes, 0, RowBytes);
+  return shown;
 }
 
 }  // namespace
@@ -39,9 +89,14 @@ void Present(bool programScreen) {
       terminal.alternateScreen = !user;
       ForgetShown();
       UpdateEmergencySequence();
+    } else if (user && !terminal.alternateAvailable && !programScreen) {
+      // The program drew over the user's screen, which cannot come back; the program's remains
+      // must not stay in its place.
+      terminal.pending += "\x1b[0m\x1b[2J";
+      ForgetShown();
     }
   }
-  bool tooSmall = terminal.columns < Columns || terminal.rows < Rows;
+  bool tooSmall = terminal.columns < Columns || terminal.rows < Rows - 1;
   if (tooSmall) {
     // The user's screen is not wiped for a notice; on the program's screen the notice stands in.
     if (!terminal.noticeShown && !(terminal.userScreen && terminal.alternateAvailable)) {
@@ -56,28 +111,31 @@ void Present(bool programScreen) {
     ForgetShown();
     terminal.noticeShown = false;
   }
+  NoteBottomChange(page);
   Frame frame;
-  frame.page = page;
   frame.cursorVisible = pc::CursorShown(terminal.bios);
+  terminal.rowMapping = MapRows(page, frame.cursorVisible, pointerRow);
+  uint8_t mapped[pc::PageBytes];
+  frame.page = MappedPage(page, terminal.rowMapping, mapped);
+  frame.rows = terminal.rows < Rows ? terminal.rows : Rows;
   frame.cursorColumn = terminal.bios.cursorColumn < Columns ? terminal.bios.cursorColumn : Columns - 1;
-  frame.cursorRow = terminal.bios.cursorRow < Rows ? terminal.bios.cursorRow : Rows - 1;
+  int cursorRow = terminal.bios.cursorRow < Rows ? terminal.bios.cursorRow : Rows - 1;
+  frame.cursorRow = terminal.rowMapping.TerminalRow(cursorRow);
+  if (frame.cursorRow < 0) frame.cursorRow = cursorRow - 1;
   if (terminal.userScreen && terminal.bios.cursorColumn == terminal.startColumn &&
-      terminal.bios.cursorRow == terminal.startRow) {
-    // Back where the user's cursor was, also outside the top-left 80 x 25.
-    frame.cursorColumn = terminal.userCursorColumn;
-    frame.cursorRow = terminal.userCursorRow;
-  }
+      terminal.bios.cursorRow == terminal.startRow)
+    UsersCursor(page, frame.cursorColumn, frame.cursorRow);  // also outside the top-left 80 x 25
   frame.keepUserCells = terminal.userScreen && !programScreen;
   // Erasing to the end of the line must not reach the user's screen beyond column 80.
   frame.eraseToLineEnd = terminal.mode.eraseLine && !terminal.userScreen &&
                          (terminal.alternateScreen || terminal.columns == term::Columns);
   // A clear too, where no rows of the terminal lie below the program's either.
   frame.eraseScreen = frame.eraseToLineEnd && (terminal.alternateScreen || terminal.rows == term::Rows);
-  terminal.pointerColumn = terminal.pointerRow = -1;
-  if (pc::PointerCell(terminal.mouse, terminal.pointerColumn, terminal.pointerRow)) {
-    frame.pointerColumn = terminal.pointerColumn;
-    frame.pointerRow = terminal.pointerRow;
-  }
+  terminal.pointerColumn = pointerColumn;
+  terminal.pointerRow = pointerRow;
+  // A pointer on the row left out is not shown.
+  frame.pointerRow = terminal.rowMapping.TerminalRow(pointerRow);
+  if (frame.pointerRow >= 0) frame.pointerColumn = pointerColumn;
   Render(terminal.shown, frame, terminal.mode, terminal.pending);
   Send(terminal.pending);
   std::memcpy(terminal.last.page, page, pc::PageBytes);

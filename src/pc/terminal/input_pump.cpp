@@ -25,10 +25,18 @@ uint16_t CellPixel(uint16_t cell) { return static_cast<uint16_t>((cell - 1) * pc
 
 void TakeEvents(std::vector<InputEvent>& events) {
   for (const InputEvent& event : events) {
-    if (event.kind == InputEvent::Key)
+    // Under the too-small notice nothing typed or clicked reaches the program, which cannot
+    // be seen; an extended key's second code still goes with its first, and a button let go
+    // is let go.
+    bool unseen = terminal.noticeShown;
+    if (event.kind == InputEvent::Key && (!unseen || terminal.keyboard.secondCodeNext))
       pc::TypeKey(terminal.keyboard, event.code);
+    else if (event.kind == InputEvent::Mouse && unseen)
+      terminal.mouse.held &= event.buttons;
     else if (event.kind == InputEvent::Mouse)
-      pc::ReportMouse(terminal.mouse, CellPixel(event.column), CellPixel(event.row), event.buttons);
+      pc::ReportMouse(terminal.mouse, CellPixel(event.column),
+                      CellPixel(static_cast<uint16_t>(terminal.rowMapping.PageRow(event.row - 1) + 1)),
+                      event.buttons);
     else if (event.kind == InputEvent::CTermAnswer && !Utf8() && !terminal.mode.controlGlyphs)
       ShowControlGlyphs();
     if (event.kind != InputEvent::Key && event.kind != InputEvent::Mouse)

@@ -88,7 +88,9 @@ void EnterScreen() {
     terminal.alternateScreen = true;
   }
   s += "\x1b[?7l\x1b[0m";
-  if (!terminal.userScreen) s += "\x1b[2J";
+  // Without an alternate screen the user's screen is gone once the program has drawn: after
+  // a stop it is cleared again, so that the shell's lines do not stay under the closing texts.
+  if (!terminal.userScreen || !terminal.alternateAvailable) s += "\x1b[2J";
   if (terminal.mouse.installed) s += MouseOn;
   ForgetShown();
   terminal.shown.shapeSet = false;

@@ -19,7 +19,8 @@ using Targets = std::array<Target, Cells>;
 
 Target TargetOf(const Frame& frame, const RenderMode& mode, int i) {
   uint8_t character = frame.page[2 * i], attribute = frame.page[2 * i + 1];
-  if (frame.keepUserCells && character == UserCellChar && attribute == UserCellAttribute)
+  if (i / Columns >= frame.rows ||
+      (frame.keepUserCells && character == UserCellChar && attribute == UserCellAttribute))
     return {.userCell = true, .look = {}};
   bool underPointer = i % Columns == frame.pointerColumn && i / Columns == frame.pointerRow;
   return {.userCell = false, .look = LookOf(character, attribute, underPointer, mode)};
@@ -291,7 +292,7 @@ void RenderTooSmall(TerminalState& state, int columns, int rows, std::string& ou
   Forget(state);
   out += "\x1b[0m\x1b[?25l\x1b[2J\x1b[H";
   char text[96];
-  int length = std::snprintf(text, sizeof text, "Please make this terminal at least 80 x 25 (it is %d x %d).",
+  int length = std::snprintf(text, sizeof text, "Please make this terminal at least 80 x 24 (it is %d x %d).",
                              columns, rows);
   out.append(text, std::clamp(length, 0, std::max(columns, 1)));
   state.cursorVisible = 0;

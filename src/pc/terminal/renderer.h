@@ -34,6 +34,7 @@ struct Frame {
   bool cursorVisible = false;
   int pointerColumn = -1, pointerRow = -1;  // the mouse pointer's cell, or -1 when hidden
   bool keepUserCells = false;               // cells holding the user's-screen cell are not drawn
+  int rows = Rows;                          // the terminal's rows: cells below them are not drawn
   bool eraseToLineEnd = false;              // ESC[K may be used: column 80 is the terminal's last one (or
                                             // what lies beyond it is blank anyway)
   bool eraseScreen = false;                 // ESC[2J may be used: nothing beyond 80 x 25 is to stay
@@ -45,7 +46,7 @@ void Forget(TerminalState& state);
 // Appends to out the bytes that make the terminal show frame, and updates state.
 void Render(TerminalState& state, const Frame& frame, const RenderMode& mode, std::string& out);
 
-// The one-line notice shown while the terminal is smaller than 80 x 25.
+// The one-line notice shown while the terminal is smaller than 80 x 24.
 void RenderTooSmall(TerminalState& state, int columns, int rows, std::string& out);
 
 }  // namespace term

@@ -1,7 +1,9 @@
 // The row left out of the program's screen on a 24-row terminal, and the mapping around it.
 #include "pc/terminal/row_mapping.h"
 
-#include "common/cp437.h"
+#include <initializer_list>
+
+#include "pc/terminal/cell_look.h"
 
 namespace term {
 namespace {
@@ -10,13 +12,9 @@ constexpr int Row24 = Rows - 2, Row25 = Rows - 1;  // 0-based
 
 // Shows nothing but the terminal's plain black: leaving it out loses nothing.
 bool BlankRow(const uint8_t* page, const RenderMode& mode, int row) {
-  for (int column = 0; column < Columns; ++column) {
-    uint8_t character = page[(row * Columns + column) * 2],
-            attribute = page[(row * Columns + column) * 2 + 1];
-    uint8_t shown = ShownCharacter(character, attribute, mode);
-    bool space = mode.charset == Charset::Cp437 ? shown == ' ' : cp437::ToUnicode[shown] == U' ';
-    Rendition r = RenditionOf(attribute, mode);
-    if (!space || r.background != 0 || r.blink || r.underline || r.reverse) return false;
+  for (int i = row * Columns; i < (row + 1) * Columns; ++i) {
+    CellLook look = LookOf(page[2 * i], page[2 * i + 1], false, mode);
+    if (!look.blank || look.rendition.background != 0 || look.rendition.blink) return false;
   }
   return true;
 }

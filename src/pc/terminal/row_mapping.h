@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "pc/terminal/renderer.h"
+#include "pc/terminal/render_mode.h"
 
 namespace term {
 

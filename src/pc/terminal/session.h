@@ -13,6 +13,7 @@
 #include "pc/pc.h"
 #include "pc/terminal/input_decoder.h"
 #include "pc/terminal/renderer.h"
+#include "pc/terminal/row_mapping.h"
 #include "pc/video_ram.h"
 
 namespace term {
@@ -46,6 +47,8 @@ struct Terminal {
   bool alternateScreen = false;     // the program's screen is up on the alternate screen
   bool userScreen = false;          // the user's screen is back (closing)
   bool noticeShown = false;         // the too-small notice stands in for the program's screen
+  RowMapping rowMapping;  // the page's rows on the terminal's (on 24 rows, one is left out)
+  int bottomChange = -1;  // which of the page's rows 24 and 25 changed last (0-based)
   // The user's cursor at start, as the terminal reported it (0-based, maybe beyond 80 x 25),
   // and as the BIOS cursor starts there, within 80 x 25.
   int userCursorColumn = 0, userCursorRow = 0;

@@ -61,6 +61,12 @@ bool NothingNewForLong() {
   return terminal.quietPolls >= 2;
 }
 
+// While the notice of a terminal too small stands in for the screen, the program waits where
+// it is, taking nothing, until the terminal is big enough again (or the program is ended).
+void WaitForRoom() {
+  while (terminal.noticeShown) Pump(-1);
+}
+
 // Takes the terminal for the program, or ends it where there is none to take.
 void TakeTerminalOrEnd(int out) {
   // Known to terminfo as unable (TERM=dumb): not even the probe goes out.
@@ -181,13 +187,15 @@ void BiosGetCursorPosition(uint8_t& column, uint8_t& row) {
 
 bool KeyWaiting() {
   Present();
+  WaitForRoom();
   if (!KeyBuffered(terminal.keyboard)) Pump(NothingNewForLong() ? -1 : 0);
+  WaitForRoom();
   return KeyBuffered(terminal.keyboard);
 }
 
 uint8_t ReadKeyCode() {
   Present();
-  while (!KeyBuffered(terminal.keyboard)) Pump(-1);
+  for (WaitForRoom(); !KeyBuffered(terminal.keyboard); WaitForRoom()) Pump(-1);
   return TakeKey(terminal.keyboard);
 }
 
@@ -217,6 +225,7 @@ Date Today() {
 
 void Sleep(uint16_t milliseconds) {
   Present();
+  WaitForRoom();
   uint64_t end = NowMs() + milliseconds;
   for (uint64_t now = NowMs(); now < end; now = NowMs()) Pump(static_cast<int>(end - now));
 }
