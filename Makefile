@@ -21,7 +21,7 @@ test: build
 
 bench: build
 	cmake --build $(BUILD) --target bench_all
-	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done; true
+	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] || continue; "$$b" || { echo "$$b failed" >&2; exit 1; }; done
 
 # The libFuzzer targets, built with clang in a directory of their own, FUZZ_SECONDS each.
 FUZZ_BUILD ?= build-fuzz

@@ -1,6 +1,5 @@
-// The main menu by key and mouse. This file is linked into its own test program, in which
-// every call of RunForm is redirected (ld --wrap) to the recorder below, so that the menu's
-// choices are seen without running a form filling.
+// The main menu by key and mouse. This file is linked into its own test program, which has a
+// RunForm of its own below that records the menu's choices instead of running a form filling.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -17,8 +16,9 @@ namespace {
 std::vector<FormKind> Started;
 }  // namespace
 
-// The replacement of RunForm(FormKind), under the name the linker gives it.
-extern "C" void __wrap__Z7RunForm8FormKind(FormKind kind) { Started.push_back(kind); }
+// Defined here, RunForm is not taken from the kslcore archive: the form filling's object file
+// defines nothing else, so the linker never needs it in this program.
+void RunForm(FormKind kind) { Started.push_back(kind); }
 
 namespace {
 

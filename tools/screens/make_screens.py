@@ -1,13 +1,15 @@
 #!/usr/bin/env python3
-# Draws the nine stored screens and writes them as BIN files with SAUCE records. The BIN files
-# are what the build embeds; this script only made their first version (edit them freely).
+# Draws the nine stored screens and writes them as BIN files with SAUCE records. This script is
+# the source of the BIN files that the build embeds: change a screen here and run it again
+# (a test checks that it reproduces the BIN files byte for byte).
+#   make_screens.py [DIR]   writes into DIR, by default src/app/screens/
 import math
 import os
 import struct
 import sys
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-OUT = os.path.join(ROOT, "src", "app", "screens")
+OUT = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "src", "app", "screens")
 
 ARTIST = "Ashgrave"
 CODER = "Tinmouse"
