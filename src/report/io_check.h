@@ -2,8 +2,6 @@
 // program at once with the error number as exit code.
 #pragma once
 
-#include <string>
-
-// "kslapp: KSL.APP: Permission denied (error 13)" for error 13.
-std::string IoErrorReport(int error);
+// Reports "kslapp: KSL.APP: Permission denied (error 13)" for error 13, and ends the program
+// with that number as exit code.
 [[noreturn]] void HaltOnIoError(int error);
