@@ -17,6 +17,21 @@ BiosState PowerOnBios(uint16_t equipment) {
   return bios;
 }
 
+void SetCursorShape(BiosState& bios, uint8_t start, uint8_t end) {
+  bios.cursorStart = start;
+  bios.cursorEnd = end;
+}
+
+void SetCursorPosition(BiosState& bios, uint8_t column, uint8_t row) {
+  bios.cursorColumn = column;
+  bios.cursorRow = row;
+}
+
+void GetCursorPosition(const BiosState& bios, uint8_t& column, uint8_t& row) {
+  column = bios.cursorColumn;
+  row = bios.cursorRow;
+}
+
 uint16_t ActiveSegment(const BiosState& bios) {
   return Monochrome(bios.equipment) ? MonochromeSegment : ColourSegment;
 }

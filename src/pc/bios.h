@@ -17,6 +17,11 @@ struct BiosState {
   uint8_t cursorColumn = 0, cursorRow = 0;  // page 0, 0-based
 };
 
+// The BIOS calls, as each PC answers them from its state.
+void SetCursorShape(BiosState& bios, uint8_t start, uint8_t end);
+void SetCursorPosition(BiosState& bios, uint8_t column, uint8_t row);
+void GetCursorPosition(const BiosState& bios, uint8_t& column, uint8_t& row);
+
 // The state after power-on: the equipment word given and the normal cursor of that adapter.
 BiosState PowerOnBios(uint16_t equipment);
 // The segment of the adapter that the equipment word reports.

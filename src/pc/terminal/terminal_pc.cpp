@@ -172,18 +172,10 @@ void PowerOn() {
 
 uint16_t BiosEquipment() { return terminal.bios.equipment; }
 
-void BiosSetCursorShape(uint8_t start, uint8_t end) {
-  terminal.bios.cursorStart = start;
-  terminal.bios.cursorEnd = end;
-}
-void BiosSetCursorPosition(uint8_t column, uint8_t row) {
-  terminal.bios.cursorColumn = column;
-  terminal.bios.cursorRow = row;
-}
-void BiosGetCursorPosition(uint8_t& column, uint8_t& row) {
-  column = terminal.bios.cursorColumn;
-  row = terminal.bios.cursorRow;
-}
+// The terminal shows the cursor as the BIOS state has it at the next frame.
+void BiosSetCursorShape(uint8_t start, uint8_t end) { SetCursorShape(terminal.bios, start, end); }
+void BiosSetCursorPosition(uint8_t column, uint8_t row) { SetCursorPosition(terminal.bios, column, row); }
+void BiosGetCursorPosition(uint8_t& column, uint8_t& row) { GetCursorPosition(terminal.bios, column, row); }
 
 bool KeyWaiting() {
   Present();

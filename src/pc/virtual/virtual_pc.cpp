@@ -151,18 +151,11 @@ using vpc::machine;
 uint16_t BiosEquipment() { return machine.bios.equipment; }
 
 void BiosSetCursorShape(uint8_t start, uint8_t end) {
-  machine.bios.cursorStart = start;
-  machine.bios.cursorEnd = end;
+  SetCursorShape(machine.bios, start, end);
   vpc::Note("shape " + vpc::Hex(start) + " " + vpc::Hex(end));
 }
-void BiosSetCursorPosition(uint8_t column, uint8_t row) {
-  machine.bios.cursorColumn = column;
-  machine.bios.cursorRow = row;
-}
-void BiosGetCursorPosition(uint8_t& column, uint8_t& row) {
-  column = machine.bios.cursorColumn;
-  row = machine.bios.cursorRow;
-}
+void BiosSetCursorPosition(uint8_t column, uint8_t row) { SetCursorPosition(machine.bios, column, row); }
+void BiosGetCursorPosition(uint8_t& column, uint8_t& row) { GetCursorPosition(machine.bios, column, row); }
 
 bool KeyWaiting() {
   vpc::TypeFromScript();
