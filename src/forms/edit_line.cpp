@@ -23,13 +23,9 @@ BoundedString<255> EditLine(uint8_t X, uint8_t Y, std::string_view Init, uint8_t
       k = 0;
     }
     // Whatever the key, even an extended one: a full field takes nothing more.
-    if (!done && FieldIsFull(X, MaxLen)) {
-      RefusalBeep();
-      k = 0;
-      HideCursor();
-    }
-    if (k != 0) TypeChar(text, k);
-    if (!done && FieldIsFull(X, MaxLen)) HideCursor();
+    bool full = !done && FieldIsFull(X, MaxLen);
+    if (full) RefusalBeep();
+    FinishKey(text, k, done, full, X, MaxLen);
   }
   HideCursor();
   return text;

@@ -69,18 +69,16 @@ BoundedString<255> EditWrapped(uint8_t X, uint8_t Y, uint8_t FirstField, uint8_t
     // Any key reaching a full line wraps it, a dropped Esc or an extended key too. Words
     // wrapped off the last line would have no line to go to and be lost unseen, so there a
     // full line refuses, as one without a wrap point does.
-    if (!done && FieldIsFull(X, MaxLen)) {
+    bool full = !done && FieldIsFull(X, MaxLen);
+    if (full) {
       if (CurrentField != LastField && WrapLine(text, X, Y, MaxLen, k)) {
         ++CurrentField;
         done = true;
       } else {
         RefusalBeep();
       }
-      k = 0;
-      HideCursor();
     }
-    if (k != 0) TypeChar(text, k);
-    if (!done && FieldIsFull(X, MaxLen)) HideCursor();
+    FinishKey(text, k, done, full, X, MaxLen);
   }
   HideCursor();
   return text;

@@ -51,6 +51,15 @@ void TypeChar(FieldText& text, uint8_t k) {
   text.Append(static_cast<char>(k));
 }
 
+void FinishKey(FieldText& text, uint8_t k, bool done, bool full, uint8_t x, uint8_t maxLen) {
+  if (full) {
+    HideCursor();
+    k = 0;
+  }
+  if (k != 0) TypeChar(text, k);
+  if (!done && FieldIsFull(x, maxLen)) HideCursor();
+}
+
 void EndEdit(uint8_t key) {
   LastEndKey = key;
   if (key == KeyEnter)

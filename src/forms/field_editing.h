@@ -32,3 +32,8 @@ void EndEdit(uint8_t key);
 
 // Writes k in its FieldColour at the cursor and appends it.
 void TypeChar(FieldText& text, uint8_t k);
+
+// The end of a key's pass in either editor. A field that was full when the key came (full)
+// takes no key; otherwise a key left to type (not 0) is typed. The cursor hides once the field
+// starting at column x is full, while the edit goes on.
+void FinishKey(FieldText& text, uint8_t k, bool done, bool full, uint8_t x, uint8_t maxLen);
