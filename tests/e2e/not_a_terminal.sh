@@ -2,13 +2,20 @@
 # not a byte to the terminal (here: standard output).
 source "$(dirname "$0")/lib.sh" "$1"
 
-"$KSLAPP" </dev/null >out 2>err
-rc=$?
-[ "$rc" != 0 ] || e2e_fail "exit code 0"
-[ "$(wc -l <err)" = 1 ] || e2e_fail "not one line on standard error: $(cat err)"
-grep -q "not a terminal" err || e2e_fail "unclear message: $(cat err)"
-[ ! -s out ] || e2e_fail "wrote to standard output"
-[ ! -e KSL.APP ] || e2e_fail "KSL.APP created"
+# Whatever TERM says (a batch job's TERM=dumb or none at all): that comes first.
+for term in "${TERM:-}" dumb -; do
+  if [ "$term" = - ]; then
+    env -u TERM "$KSLAPP" </dev/null >out 2>err
+  else
+    TERM=$term "$KSLAPP" </dev/null >out 2>err
+  fi
+  rc=$?
+  [ "$rc" = 2 ] || e2e_fail "TERM=$term: exit code $rc"
+  [ "$(wc -l <err)" = 1 ] || e2e_fail "TERM=$term: not one line on standard error: $(cat err)"
+  grep -q "not a terminal" err || e2e_fail "TERM=$term: unclear message: $(cat err)"
+  [ ! -s out ] || e2e_fail "TERM=$term: wrote to standard output"
+  [ ! -e KSL.APP ] || e2e_fail "TERM=$term: KSL.APP created"
+done
 
 # The same in a terminal whose standard input is redirected: its modes stay untouched.
 E2E_PRELUDE='exec </dev/null' e2e_start

@@ -69,14 +69,14 @@ void WaitForRoom() {
 
 // Takes the terminal for the program, or ends it where there is none to take.
 void TakeTerminalOrEnd(int out) {
-  // Known to terminfo as unable (TERM=dumb): not even the probe goes out.
-  if (!term::AddressesCursor(true, out)) RefuseTerminal(Refusal::TerminfoSaysSo);
   term::InstallSignalHandlers();
   if (!term::TakeTerminal(0, out)) {
     std::fputs("kslapp: standard input is not a terminal; start kslapp in a terminal.\n", stderr);
     std::exit(2);
   }
   terminal.taken = true;
+  // Known to terminfo as unable (TERM=dumb): not even the probe goes out.
+  if (!term::AddressesCursor(true, out)) RefuseTerminal(Refusal::TerminfoSaysSo);
   UpdateEmergencySequence();
 }
 
