@@ -2,7 +2,8 @@
 // a click to a form, a printable key to its echo (back to back and at a person's pace), Esc to
 // the previous field. Each time runs from the write of the key to the read that completes the
 // drawing. The start-up runs alternate with those of dialog and whiptail showing a message box
-// on the same pseudo-terminal.
+// on the same pseudo-terminal; beside the time, the CPU time each took until then, which a busy
+// machine does not stretch.
 #include <signal.h>
 
 #include <algorithm>
@@ -62,25 +63,28 @@ int main(int argc, char** argv) {
 
   // Start-up, the key to the menu and a key or a click to the form, over a few runs (the
   // program has gone to sleep before each key or click); the last run goes on.
-  constexpr int Runs = 7;
+  constexpr int Runs = 21;
   std::vector<double> startup, menu, formByKey, formByClick;
   std::vector<bench::Peer> peers = bench::InstalledPeers();
-  std::vector<std::vector<double>> peerStartup(peers.size());
+  std::vector<std::vector<double>> peerStartup(peers.size()), peerStartupCpu(peers.size());
+  std::vector<double> startupCpu;
   int column, row;
   bench::FieldCell(0, 1, column, row);
   auto inField = [&](const bench::Screen& s) { return bench::CursorAt(s, column, row); };
   uint64_t sent = 0;
   for (int run = 0; run < Runs; ++run) {
     for (std::size_t p = 0; p < peers.size(); ++p) {
-      double ms = bench::PeerStartUpMs(peers[p]);
-      if (ms < 0) return Fail(session, peers[p].name.c_str());
-      peerStartup[p].push_back(ms);
+      bench::StartUp theirs = bench::PeerStartUp(peers[p]);
+      if (theirs.ms < 0) return Fail(session, peers[p].name.c_str());
+      peerStartup[p].push_back(theirs.ms);
+      peerStartupCpu[p].push_back(theirs.cpuMs);
     }
     uint64_t start = bench::NowNs();
     if (!bench::Start(session, program)) return Fail(session, "the program");
     uint64_t drawn = bench::WaitUntil(session, bench::IntroDrawn);
     if (drawn == 0) return Fail(session, "the intro");
     startup.push_back(Ms(start, drawn));
+    startupCpu.push_back(bench::RunSeconds(session.pid) * 1000);
     bench::PumpFor(session, 20);
     sent = bench::NowNs();
     bench::Send(session, " ");
@@ -148,6 +152,13 @@ int main(int argc, char** argv) {
     double theirs = bench::Percentile(peerStartup[p], 50);
     std::printf("start-up of %s --msgbox to the box drawn median: %.2f ms\n", name, theirs);
     std::printf("start-up ratio to %s: %.2f\n", name, bench::Percentile(startup, 50) / theirs);
+  }
+  std::printf("start-up cpu to intro drawn median: %.2f ms\n", bench::Percentile(startupCpu, 50));
+  for (std::size_t p = 0; p < peers.size(); ++p) {
+    const char* name = peers[p].name.c_str();
+    double theirs = bench::Percentile(peerStartupCpu[p], 50);
+    std::printf("start-up cpu of %s --msgbox to the box drawn median: %.2f ms\n", name, theirs);
+    std::printf("start-up cpu ratio to %s: %.2f\n", name, bench::Percentile(startupCpu, 50) / theirs);
   }
   std::printf("key to menu drawn median: %.2f ms\n", bench::Percentile(menu, 50));
   std::printf("key to menu drawn max: %.2f ms\n", bench::Percentile(menu, 100));

@@ -49,13 +49,15 @@ std::vector<Peer> InstalledPeers() {
   return peers;
 }
 
-double PeerStartUpMs(const Peer& peer) {
+StartUp PeerStartUp(const Peer& peer) {
   PtySession session;
   uint64_t start = NowNs();
-  if (!Start(session, peer.command)) return -1;
+  if (!Start(session, peer.command)) return {};
   uint64_t drawn = WaitUntil(session, [&](const Screen& s) { return BoxDrawn(s, peer); });
+  StartUp result;
+  if (drawn > start) result = {static_cast<double>(drawn - start) / 1e6, RunSeconds(session.pid) * 1000};
   Stop(session, SIGKILL);
-  return drawn > start ? static_cast<double>(drawn - start) / 1e6 : -1;
+  return result;
 }
 
 long PeakUntilGone(PtySession& session) {

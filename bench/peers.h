@@ -18,8 +18,13 @@ struct Peer {
 // dialog and whiptail; those not installed are named on stderr and left out.
 std::vector<Peer> InstalledPeers();
 
-// Milliseconds from the start to the message box drawn whole; negative when it did not show.
-double PeerStartUpMs(const Peer& peer);
+// From the start to the message box drawn whole: the time, and the CPU time the peer took by
+// then (the scheduler's clock, which a busy machine does not stretch), in milliseconds;
+// negative when it did not show.
+struct StartUp {
+  double ms = -1, cpuMs = -1;
+};
+StartUp PeerStartUp(const Peer& peer);
 
 // The peer's peak resident memory (VmHWM) over a whole run, the box shown and taken with
 // Enter, in KiB; 0 when it did not show.
