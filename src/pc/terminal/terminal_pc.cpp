@@ -186,7 +186,9 @@ bool KeyWaiting() {
 }
 
 uint8_t ReadKeyCode() {
-  Present();
+  // Keys typed ahead (a paste) are worked off first and the screen is drawn once they are, as
+  // each would only draw over the last one's frame.
+  if (!KeyBuffered(terminal.keyboard)) Present();
   for (WaitForRoom(); !KeyBuffered(terminal.keyboard); WaitForRoom()) Pump(-1);
   return TakeKey(terminal.keyboard);
 }
