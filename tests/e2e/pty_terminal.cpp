@@ -1,15 +1,17 @@
 // A door host for the end-to-end tests: runs a program on a pseudo-terminal as a board does
 // (cooked pty, the board's own environment) and plays a code page 437 ANSI-BBS caller's
-// terminal of 80 x 25: it answers ESC[6n by its own cursor, keeps a screen of CP437 bytes, and
-// records the raw output and every escape sequence in it.
+// terminal of 80 x 25: it answers ESC[6n by its own cursor, keeps a screen of CP437 bytes
+// (a line feed on the last row scrolls it), and records the raw output and every escape
+// sequence in it.
 //
-//   pty_terminal [--silent] [--late] [--no-size] [--stop] [--board] DIR program [args...]
+//   pty_terminal [--silent] [--late] [--no-size] [--stop] [--board] [--24] DIR program [args...]
 //     --silent   never answer ESC[6n (a terminal that does not report its cursor)
 //     --late     answer ESC[6n 700 ms late (a slow line)
 //     --no-size  the pty reports 0 x 0, so the size must be asked for
 //     --stop     run it as a job-control shell does and stop it once (see RunWithJobControl)
 //     --board    the screen starts with 22 lines of the board's own ("board line 1" ...) and
 //                the cursor on row 23, column 1, as a board leaves them when it starts a door
+//     --24       a terminal of 80 x 24 (the screen files then have 24 lines)
 //   Steps: wait for the output to settle, write DIR/screen1 (the screen decoded to UTF-8, one
 //   line a row, trailing blanks cut), type "x", settle, DIR/screen2, type Esc, wait for the
 //   end; then DIR/screen3 (the screen after the end), DIR/cursor (the cursor after the end,
@@ -48,6 +50,7 @@ struct Parser {
 };
 
 int master = -1;
+int rows = 25;
 Screen screen;
 Parser parser;
 std::string raw;
@@ -91,11 +94,11 @@ void Obey(const std::string& sequence) {
   switch (final) {
     case 'H':
     case 'f':
-      screen.row = std::min(at(0, 1), 25) - 1;
+      screen.row = std::min(at(0, 1), rows) - 1;
       screen.column = std::min(at(1, 1), 80) - 1;
       break;
     case 'A': screen.row = std::max(screen.row - at(0, 1), 0); break;
-    case 'B': screen.row = std::min(screen.row + at(0, 1), 24); break;
+    case 'B': screen.row = std::min(screen.row + at(0, 1), rows - 1); break;
     case 'C': screen.column = std::min(screen.column + at(0, 1), 79); break;
     case 'D': screen.column = std::max(screen.column - at(0, 1), 0); break;
     case 'J':
@@ -128,7 +131,12 @@ void Take(const char* bytes, std::size_t count) {
         } else if (c == '\r') {
           screen.column = 0;
         } else if (c == '\n') {
-          if (screen.row < 24) ++screen.row;
+          if (screen.row < rows - 1) {
+            ++screen.row;
+          } else {
+            std::memmove(screen.cells[0], screen.cells[1], sizeof screen.cells[0] * (rows - 1));
+            std::memset(screen.cells[rows - 1], ' ', sizeof screen.cells[0]);
+          }
         } else if (c == 0x07) {
         } else {
           // Autowrap is off: the last column is overwritten.
@@ -181,7 +189,8 @@ bool Settle(int quietMs, int limitMs) {
 
 void WriteScreen(const std::string& path) {
   std::ofstream out(path, std::ios::binary);
-  for (auto& row : screen.cells) {
+  for (int r = 0; r < rows; ++r) {
+    const auto& row = screen.cells[r];
     std::string line;
     for (unsigned char c : row) cp437::AppendUtf8(line, cp437::ToUnicode[c]);
     while (!line.empty() && line.back() == ' ') line.pop_back();
@@ -238,10 +247,11 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[arg], "--no-size") == 0) noSize = true;
     if (std::strcmp(argv[arg], "--stop") == 0) stop = true;
     if (std::strcmp(argv[arg], "--board") == 0) board = true;
+    if (std::strcmp(argv[arg], "--24") == 0) rows = 24;
   }
   if (argc - arg < 2) {
     std::fprintf(stderr,
-                 "usage: pty_terminal [--silent] [--late] [--no-size] [--stop] [--board] DIR program "
+                 "usage: pty_terminal [--silent] [--late] [--no-size] [--stop] [--board] [--24] DIR program "
                  "[args...]\n");
     return 2;
   }
@@ -256,7 +266,7 @@ int main(int argc, char** argv) {
   winsize size{};
   if (!noSize) {
     size.ws_col = 80;
-    size.ws_row = 25;
+    size.ws_row = static_cast<unsigned short>(rows);
   }
   pid_t child = forkpty(&master, nullptr, nullptr, &size);
   if (child < 0) {

@@ -2,7 +2,8 @@
 # every screen whole but for one blank row: the intro without its row 24, the menu, a form and
 # its confirmation without row 25. A run at 80 x 25 gives the screens to compare with; a mouse
 # click starts the same form, the cursor stands in the same cells, the same typing leaves the
-# same KSL.APP, and the closing leaves the same user's screen and cursor.
+# same KSL.APP, and the closing leaves the same user's screen and cursor. So for a board's
+# caller with a code page 437 terminal of 80 x 24: same screens, nothing scrolled.
 source "$(dirname "$0")/lib.sh" "$1"
 
 type_text() { e2e_keys -l -- "$1"; }
@@ -76,8 +77,14 @@ run() {
   e2e_again
 }
 
+pty="$E2E_HELPERS/pty_terminal"
+[ -x "$pty" ] || e2e_fail "no $pty"
+mkdir caller25 caller24
+"$pty" caller25 "$KSLAPP" >caller25/out 2>&1 &
+"$pty" --24 caller24 "$KSLAPP" >caller24/out 2>&1 &
 run 25rows 25
 run 24rows 24
+wait
 
 same() {  # $1: screen; $2: the row of the 25-row screen left out at 24 rows
   diff <(sed "$2d" "25rows/$1") "24rows/$1" || e2e_fail "$1 at 80 x 24 is not the 80 x 25 one without row $2"
@@ -93,4 +100,14 @@ grep -qF "CODiNG BY : " 24rows/closing || e2e_fail "no closing texts at 80 x 24"
 [ "$(cat 24rows/cursor)" = "9 24" ] || e2e_fail "cursor at $(cat 24rows/cursor) after the end at 80 x 24"
 cmp -s 25rows/KSL.APP 24rows/KSL.APP || e2e_fail "KSL.APP differs between 80 x 25 and 80 x 24"
 [ "$(grep -c $'\r$' 24rows/KSL.APP)" = 43 ] || e2e_fail "KSL.APP is not one 43-line report"
+
+# The caller: the intro without row 24, the menu without row 25, the closing texts alone on a
+# cleared screen with the cursor below them.
+for caller in caller25 caller24; do
+  [ "$(cat $caller/rc)" = 0 ] || e2e_fail "$caller: exit code $(cat $caller/rc): $(cat $caller/out)"
+done
+diff <(sed 24d caller25/screen1) caller24/screen1 || e2e_fail "the caller's intro at 80 x 24"
+diff <(sed 25d caller25/screen2) caller24/screen2 || e2e_fail "the caller's menu at 80 x 24"
+diff <(sed 25d caller25/screen3) caller24/screen3 || e2e_fail "the caller's closing at 80 x 24"
+[ "$(cat caller24/cursor)" = "1 18" ] || e2e_fail "the caller's cursor at $(cat caller24/cursor) after the end"
 echo ok
