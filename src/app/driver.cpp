@@ -22,6 +22,17 @@ bool InMenuHotspot(uint16_t x, uint16_t y) {
 // Menu row 4 is the first entry, row 8 the last: the same order as the keys "1" to "5".
 FormKind EntryKind(int index) { return static_cast<FormKind>(index); }
 
+// The mouse driver keeps a press for the next state read, so that a quick click between two
+// passes of the menu still counts. A press made while the menu was not looking (on the intro,
+// in a form or its confirmation) must not start a form when it looks again: one read, whose
+// state is not used, takes those presses. A button still held is reported by the next read.
+void DropPressesMadeElsewhere() { MouseGetState(); }
+
+void StartForm(FormKind kind) {
+  RunForm(kind);
+  DropPressesMadeElsewhere();
+}
+
 }  // namespace
 
 void InitProgram() {
@@ -47,6 +58,7 @@ void WaitForKeyPrompt() {
 
 void RunMainMenu() {
   MouseSetPos(52, 4);
+  DropPressesMadeElsewhere();
   do {
     char key = 0;
     if (KeyAvailable()) {
@@ -54,7 +66,7 @@ void RunMainMenu() {
       if (key == KeyExtended) ReadKeyChar();
     }
     if (key >= '1' && key <= '5')
-      RunForm(EntryKind(key - '1'));
+      StartForm(EntryKind(key - '1'));
     else if (key == KeyEsc)
       QuitRequested = true;
 
@@ -64,7 +76,7 @@ void RunMainMenu() {
     else
       MouseHide();
     if ((MouseButtons & 1) != 0 && InMenuHotspot(MouseX, MouseY))
-      RunForm(EntryKind(MouseY - MenuHotspot.top));
+      StartForm(EntryKind(MouseY - MenuHotspot.top));
   } while (!QuitRequested);
 }
 

@@ -8,17 +8,22 @@
 
 #include "app/driver.h"
 #include "common/form_kind.h"
+#include "console/console.h"
 #include "console/mouse.h"
 #include "forms/form_filling.h"
 #include "support/program.h"
 
 namespace {
 std::vector<FormKind> Started;
+int FormKeys = 0;  // keys each recorded form reads, as a form filling would
 }  // namespace
 
 // Defined here, RunForm is not taken from the kslcore archive: the form filling's object file
 // defines nothing else, so the linker never needs it in this program.
-void RunForm(FormKind kind) { Started.push_back(kind); }
+void RunForm(FormKind kind) {
+  Started.push_back(kind);
+  for (int i = 0; i < FormKeys; ++i) ReadKeyChar();
+}
 
 namespace {
 
@@ -40,6 +45,7 @@ class MenuTest : public ::testing::Test {
   void SetUp() override {
     ResetProgram();
     Started.clear();
+    FormKeys = 0;
   }
   RunResult RunMenu() {
     return RunGuarded([] { RunMainMenu(); });
@@ -166,6 +172,66 @@ TEST_F(MenuTest, ClickInAWholeRunStartsTheRequestOnce) {
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(Started, std::vector<FormKind>{FormKind::AnsiRequest});
   EXPECT_EQ(vpc::AllocatedBytes(), 0u);  // the start-up window was closed
+}
+
+// A click made while the menu is not looking, pressed and released long before the menu
+// reads the mouse again, starts nothing: on the intro (the pointer is then put on entry 1),
+// in a form, or in its confirmation window.
+struct ClickElsewhereCase {
+  const char* name;
+  int column, row;
+  std::string keysBefore;  // the click comes right after these keys are read
+  std::string keysAfter;
+  std::vector<FormKind> started;
+};
+
+void PrintTo(const ClickElsewhereCase& c, std::ostream* out) { *out << c.name; }
+
+class ClickElsewhereTest : public MenuTest, public ::testing::WithParamInterface<ClickElsewhereCase> {};
+
+TEST_P(ClickElsewhereTest, StartsNoForm) {
+  const ClickElsewhereCase& c = GetParam();
+  FormKeys = 2;  // a field's key, then Enter in the confirmation
+  vpc::PushKeys(c.keysBefore);
+  vpc::PushMouse(PixelOf(c.column), PixelOf(c.row), 1);
+  vpc::PushMouse(PixelOf(c.column), PixelOf(c.row), 0);
+  vpc::PushKeys(c.keysAfter);
+  vpc::PushKeys("  \x1b");  // two passes of the menu, then quit
+  RunResult result = RunWholeProgram();
+  EXPECT_TRUE(result.halted);
+  EXPECT_EQ(Started, c.started);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, ClickElsewhereTest,
+    ::testing::Values(ClickElsewhereCase{"AnywhereOnTheIntro", 10, 20, "", "x", {}},
+                      ClickElsewhereCase{"OnTheIntroWhereTheMenuWillBe", 60, 6, "", "x", {}},
+                      ClickElsewhereCase{"InAFormOverAnEntryRow", 60, 6, "x2a", "\r", {FormKind::Coder}},
+                      ClickElsewhereCase{"InTheConfirmationWindow", 60, 8, "x2a\r", "", {FormKind::Coder}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The latch is kept for what it is for: a quick click while the menu runs, pressed and released
+// between two of its reads, starts the form; and a button held as the menu comes back counts,
+// as the driver reports the buttons that are down now.
+TEST_F(MenuTest, AQuickClickBetweenTwoMenuReadsStillCounts) {
+  vpc::PushKeys("x ");
+  vpc::PushMouse(PixelOf(60), PixelOf(7), 1);
+  vpc::PushMouse(PixelOf(60), PixelOf(7), 0);
+  vpc::PushKeys(" \x1b");
+  RunWholeProgram();
+  EXPECT_EQ(Started, std::vector<FormKind>{FormKind::DistSite});
+}
+
+TEST_F(MenuTest, AButtonStillHeldWhenTheFormEndsCounts) {
+  FormKeys = 1;
+  vpc::PushKeys("x2");
+  vpc::PushMouse(PixelOf(60), PixelOf(6), 1);  // pressed in the coder form, over row 6
+  vpc::PushKeys("\r ");                        // the form ends; the menu reads a key
+  vpc::PushKey(' ');                           // read by the form the held button starts
+  vpc::PushMouse(PixelOf(60), PixelOf(6), 0);
+  vpc::PushKey(27);
+  RunWholeProgram();
+  EXPECT_EQ(Started, (std::vector<FormKind>{FormKind::Coder, FormKind::VgaArtist}));
 }
 
 }  // namespace
