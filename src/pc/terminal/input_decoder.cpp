@@ -311,6 +311,33 @@ void DispatchSs3(DecoderState& s, std::vector<InputEvent>& events, uint8_t final
     SequenceKey(s, events, static_cast<uint8_t>(final - 'j' + '*'));
 }
 
+// Alt with a key of the typewriter block comes from a terminal as ESC and the key's character,
+// shifted or not. On a PC, Alt with a letter or a key of the digit row is an extended key,
+// its scan code that of the key with Alt held; Alt with a space is a space.
+struct AltKeyRow {
+  const char* keys;
+  uint8_t firstScan;
+};
+constexpr AltKeyRow AltKeyRows[] = {
+    {"qwertyuiop", 0x10}, {"QWERTYUIOP", 0x10}, {"asdfghjkl", 0x1E},    {"ASDFGHJKL", 0x1E},
+    {"zxcvbnm", 0x2C},    {"ZXCVBNM", 0x2C},    {"1234567890-=", 0x78}, {"!@#$%^&*()_+", 0x78},
+};
+
+// What ESC and then the printable b make: Alt with that key. Keys that the PC gives nothing
+// for with Alt (the other punctuation) vanish, for a caller never asked for Esc.
+void AltKey(DecoderState& s, std::vector<InputEvent>& events, uint8_t b) {
+  if (b == ' ') {
+    SequenceKey(s, events, ' ');
+    return;
+  }
+  for (const AltKeyRow& row : AltKeyRows)
+    for (const char* key = row.keys; *key != 0; ++key)
+      if (static_cast<uint8_t>(*key) == b) {
+        Extended(s, events, static_cast<uint8_t>(row.firstScan + (key - row.keys)));
+        return;
+      }
+}
+
 // A byte of plain text (ASCII or, from a code page 437 terminal, any byte but ESC).
 void TextByte(DecoderState& s, std::vector<InputEvent>& events, uint8_t b, uint64_t nowMs) {
   bool lineEndTail = s.afterCr && nowMs - s.crMs < s.options.sequenceTimeoutMs;
@@ -420,6 +447,10 @@ void Step(DecoderState& s, std::vector<InputEvent>& events, uint8_t b, uint64_t 
         Begin(s, Phase::Csi, nowMs);
       } else if (b == 'O') {
         Begin(s, Phase::Ss3, nowMs);
+      } else if (b >= 0x20 && b <= 0x7E && !s.inPaste) {
+        // Within the Esc wait, so typed with it: Alt and that key, not Esc and then the key.
+        AltKey(s, events, b);
+        ToGround(s);
       } else {
         SequenceKey(s, events, KeyEsc);
         ToGround(s);

@@ -8,7 +8,12 @@
 // - The sequence timeout runs from the ESC [ or ESC O, not from the last byte; a sequence that
 //   has not ended by then is dropped whole, and what follows is read afresh.
 // - NUL alone is Ctrl+@, which a PC delivers as the extended key 0, 03h.
-// - ESC followed by a byte that starts no sequence (xterm's Alt+key) is Esc, then that key.
+// - ESC followed within the Esc delay by a printable byte that starts no sequence is Alt with
+//   that key, as terminals send it: Alt+letter and Alt+digit-row key are the PC's extended
+//   keys (Alt+Q..P 10h-19h, Alt+A..L 1Eh-26h, Alt+Z..M 2Ch-32h, Alt+1..= 78h-83h), Alt+space
+//   is a space, Alt with other punctuation gives nothing. Alt+[ and Alt+O cannot be told from
+//   the start of a sequence. ESC before a control byte stays Esc; inside a paste the ESC is
+//   dropped and the byte is text.
 // - A UTF-8 character whose code page 437 byte is a control code (☺ ◘ ○ ◙ ← ⌂ ...) is dropped,
 //   so that typing or pasting a glyph never acts as Backspace, Enter or Esc.
 // - Inside a bracketed paste only text gets through: Esc, key sequences and mouse reports in

@@ -90,10 +90,34 @@ const DecodeCase Cases[] = {
     {"CtrlC", "\x03", "03"},
     {"CtrlAt", "\0"s, "00 03"},
     {"Printable", "a~ ", "61 7E 20"},
-    // Esc alone and before a byte that starts no sequence.
+    // Esc alone and before a control byte.
     {"LoneEsc", "\x1b", "1B"},
-    {"AltX", "\x1bx", "1B 78"},
     {"EscEnter", "\x1b\r", "1B 0D"},
+    {"EscTab", "\x1b\t", "1B 09"},
+    {"EscBackspace", "\x1b\x7f", "1B 08"},
+    // ESC and a printable byte: Alt with that key, the PC's extended key for letters and the
+    // digit row, shifted or not.
+    {"AltX", "\x1bx", "00 2D"},
+    {"AltShiftX", "\x1bX", "00 2D"},
+    {"AltQ", "\x1bq", "00 10"},
+    {"AltP", "\x1bp", "00 19"},
+    {"AltA", "\033a", "00 1E"},
+    {"AltL", "\x1bl", "00 26"},
+    {"AltZ", "\x1bz", "00 2C"},
+    {"AltM", "\x1bm", "00 32"},
+    {"Alt1", "\0331", "00 78"},
+    {"Alt0", "\0330", "00 81"},
+    {"AltMinus", "\x1b-", "00 82"},
+    {"AltEquals", "\x1b=", "00 83"},
+    {"AltShift1", "\x1b!", "00 78"},
+    {"AltShiftEquals", "\x1b+", "00 83"},
+    {"AltSpaceIsASpace", "\x1b ", "20"},
+    {"AltCommaGivesNothing", "\x1b,x", "78"},
+    {"AltThenKeys", "\x1bx1", "00 2D 31"},
+    {"AltAltEsc", "\033x\0331\033", "00 2D 00 78 1B"},
+    {"AltInCp437", "\x1bx", "00 2D", false},
+    // The 8th-bit Meta form from a code page 437 caller is a character, as any high byte.
+    {"Cp437MetaIsACharacter", "\xf8\xb1", "F8 B1", false},
     {"EscEsc", "\x1b\x1b", "1B 1B"},
     {"EscThenUp", "\x1b\x1b[A", "1B 00 48"},
     // Cursor keys, xterm and application forms, with and without modifiers.
@@ -293,6 +317,7 @@ const DecodeCase Cases[] = {
     {"PasteDropsGlyphEsc", "\x1b[200~\xe2\x86\x90\x1b[201~", ""},
     {"AfterPaste", "\x1b[200~a\x1b[201~\x1b[A\x1b", "61 00 48 1B"},
     {"PasteEndAlone", "\x1b[201~a", "61"},
+    {"PasteKeepsTheKeyOfAnAlt", "\x1b[200~\x1bx\x1b[201~", "78"},
 };
 
 void PrintTo(const DecodeCase& c, std::ostream* os) { *os << c.name; }
@@ -364,6 +389,18 @@ TEST(EscTiming, LoneEscAfterTheDelayNotBefore) {
   EXPECT_EQ(d.Time(125), "1B");
   EXPECT_EQ(d.Deadline(), 0u);
   EXPECT_EQ(d.Time(500), "");
+}
+
+// The Esc wait decides between Alt+key and Esc, then the key: the key in a later read but
+// within the wait is Alt with it; after the wait, the Esc is delivered alone.
+TEST(EscTiming, KeyWithinTheWaitIsAltKeyAfterItEscThenKey) {
+  Decoder d;
+  EXPECT_EQ(d.Feed("\x1b", 100), "");
+  EXPECT_EQ(d.Feed("x", 120), "00 2D");
+  EXPECT_EQ(d.Deadline(), 0u);
+  EXPECT_EQ(d.Feed("\x1b", 200), "");
+  EXPECT_EQ(d.Time(225), "1B");
+  EXPECT_EQ(d.Feed("x", 230), "78");
 }
 
 TEST(EscTiming, EscapeDelayIsAnOption) {

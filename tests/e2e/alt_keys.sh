@@ -1,0 +1,39 @@
+# Alt with a key, which terminals send as ESC and the key, is the PC's extended key and does
+# nothing in the menu or in a field: Alt+x and Alt+1 in the menu do not quit, Alt+x in the
+# second field neither goes back to the first nor types an x there.
+source "$(dirname "$0")/lib.sh" "$1"
+
+wait_cursor() {
+  local i
+  for i in $(seq 100); do [ "$(e2e_cursor)" = "$1" ] && return 0; sleep 0.05; done
+  e2e_fail "cursor at $(e2e_cursor), not $1"
+}
+
+e2e_start
+e2e_wait_row 25 "Press a tiny key"
+e2e_keys x
+e2e_wait_row 23 "Hit <ESC> to Quit"
+e2e_keys M-x M-1 M-q
+e2e_keys 2  # had an Alt key been Esc, the program would be closing now
+e2e_wait_row 2 "KsL Coder Application Form"
+
+e2e_keys -l "owl"
+e2e_keys Enter
+e2e_keys -l "jo"
+e2e_keys M-x
+e2e_keys -l "e"
+wait_cursor "19 3"
+row=$(e2e_row 3)
+[ "${row:15:4}" = "Joe " ] || e2e_fail "field 2 shows '${row:15:4}'"
+row=$(e2e_row 2)
+[ "${row:15:4}" = "Owl " ] || e2e_fail "field 1 shows '${row:15:4}'"
+e2e_keys -N 26 Enter
+e2e_wait_row 23 "Press <Return> to proceed"
+e2e_keys Enter
+e2e_wait_row 23 "Hit <ESC> to Quit"
+e2e_keys Escape
+rc=$(e2e_wait_exit 20)
+[ "$rc" = 0 ] || e2e_fail "exit code $rc"
+tr -d '\r' <KSL.APP | grep -qx "Handle          : Owl" || e2e_fail "KSL.APP: $(head -c 400 KSL.APP)"
+tr -d '\r' <KSL.APP | grep -qx "Real Name       : Joe" || e2e_fail "KSL.APP: $(head -c 400 KSL.APP)"
+echo "ok"
