@@ -3,12 +3,6 @@
 # second field neither goes back to the first nor types an x there.
 source "$(dirname "$0")/lib.sh" "$1"
 
-wait_cursor() {
-  local i
-  for i in $(seq 100); do [ "$(e2e_cursor)" = "$1" ] && return 0; sleep 0.05; done
-  e2e_fail "cursor at $(e2e_cursor), not $1"
-}
-
 e2e_start
 e2e_wait_row 25 "Press a tiny key"
 e2e_keys x
@@ -22,15 +16,13 @@ e2e_keys Enter
 e2e_keys -l "jo"
 e2e_keys M-x
 e2e_keys -l "e"
-wait_cursor "19 3"
+e2e_wait_cursor "19 3"
 row=$(e2e_row 3)
 [ "${row:15:4}" = "Joe " ] || e2e_fail "field 2 shows '${row:15:4}'"
 row=$(e2e_row 2)
 [ "${row:15:4}" = "Owl " ] || e2e_fail "field 1 shows '${row:15:4}'"
 e2e_keys -N 26 Enter
-e2e_wait_row 23 "Press <Return> to proceed"
-e2e_keys Enter
-e2e_wait_row 23 "Hit <ESC> to Quit"
+e2e_save_form
 e2e_keys Escape
 rc=$(e2e_wait_exit 20)
 [ "$rc" = 0 ] || e2e_fail "exit code $rc"

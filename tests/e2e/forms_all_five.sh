@@ -10,12 +10,6 @@ keep() { e2e_keys -N "$1" Enter; }                 # leave that many fields as t
 erase() { e2e_keys -N "$1" BSpace; }
 esc() { e2e_keys Escape; sleep 0.3; }              # a lone Esc needs its pause to be one
 
-wait_cursor() {
-  local i
-  for i in $(seq 100); do [ "$(e2e_cursor)" = "$1" ] && return 0; sleep 0.05; done
-  e2e_fail "cursor at $(e2e_cursor), not $1"
-}
-
 # Title on row 2 with today's date in the month, day and year cells starting at column $2.
 expect_form() {
   local title=$1 col=$2 row
@@ -117,7 +111,7 @@ keep 2
 erase 11; field "the third line now runs over the edge of the screen so the last few words move down"
 e2e_wait_row 23 "Press <Return> to proceed"
 esc
-wait_cursor "25 2"
+e2e_wait_cursor "25 2"
 e2e_row 23 | grep -qF "Press <Return>" && e2e_fail "confirmation still shown after Esc"
 keep 27
 confirm
@@ -150,7 +144,7 @@ expect_menu "after the DistSite form"
 e2e_keys 5
 expect_form "KsL ANSi Request Form     - " 69
 esc
-wait_cursor "25 2"
+e2e_wait_cursor "25 2"
 erase 9; field "owl"
 keep 6
 erase 1; field "y"
@@ -158,11 +152,11 @@ erase 2; field "n"
 erase 1; field "y"
 keep 10
 erase 3; field "money and source code"
-wait_cursor "74 20"
+e2e_wait_cursor "74 20"
 esc
-wait_cursor "62 17"
+e2e_wait_cursor "62 17"
 e2e_keys Enter
-wait_cursor "74 20"
+e2e_wait_cursor "74 20"
 field "; bye now"
 keep 2
 confirm

@@ -19,7 +19,9 @@
 #   e2e_screen                 the whole pane as text; e2e_cursor: "column row", 1-based
 #   e2e_steady_screen          the whole pane once it has stopped changing
 #   e2e_wait_row N TEXT [S]    wait up to S seconds (default 10) until row N contains TEXT
+#   e2e_wait_cursor "COL ROW"  wait up to 5 seconds until the cursor stands there (1-based)
 #   e2e_wait_exit [S]          wait until kslapp has ended; prints its exit code
+#   e2e_save_form              at the confirmation window: Enter, and wait for the menu
 #   e2e_stty_same              true when stty -g after the run equals stty -g before it
 #   e2e_flag NAME              a tmux pane format, e.g. alternate_on, mouse_any_flag, wrap_flag
 #   e2e_cpu_ticks PID          user + system clock ticks the process has used so far
@@ -108,6 +110,18 @@ e2e_wait_row() {
     sleep 0.05
   done
   e2e_fail "row $row never showed '$text'"
+}
+
+e2e_wait_cursor() {
+  local i
+  for i in $(seq 100); do [ "$(e2e_cursor)" = "$1" ] && return 0; sleep 0.05; done
+  e2e_fail "cursor at $(e2e_cursor), not $1"
+}
+
+e2e_save_form() {
+  e2e_wait_row 23 "Press <Return> to proceed"
+  e2e_keys Enter
+  e2e_wait_row 23 "Hit <ESC> to Quit"
 }
 
 e2e_wait_exit() {

@@ -4,16 +4,6 @@
 source "$(dirname "$0")/lib.sh" "$1"
 
 enter() { e2e_keys -N "$1" Enter; }
-wait_cursor() {
-  local i
-  for i in $(seq 100); do [ "$(e2e_cursor)" = "$1" ] && return 0; sleep 0.05; done
-  e2e_fail "cursor at $(e2e_cursor), not $1"
-}
-confirm() {
-  e2e_wait_row 23 "Press <Return> to proceed"
-  e2e_keys Enter
-  e2e_wait_row 23 "Hit <ESC> to Quit"
-}
 
 e2e_start
 e2e_wait_row 25 "Press a tiny key"
@@ -26,22 +16,22 @@ e2e_wait_row 2 "KsL Coder Application Form"
 enter 7
 e2e_keys -l "eighteen years now"
 enter 20
-confirm
+e2e_save_form
 
 # The DistSite's field 8 has 8 cells (columns 30-37), then the divider and "Name" of field 17.
 e2e_keys 4
 e2e_wait_row 2 "DistSite Application Form"
 row10=$(e2e_row 10)
 enter 7
-wait_cursor "38 10"
+e2e_wait_cursor "38 10"
 [ "$(e2e_row 10)" = "${row10:0:29}Eighteen${row10:37}" ] || e2e_fail "row 10 is '$(e2e_row 10)'"
 e2e_keys BSpace
-wait_cursor "37 10"
+e2e_wait_cursor "37 10"
 e2e_keys -l "s"
-wait_cursor "38 10"
+e2e_wait_cursor "38 10"
 [ "$(e2e_row 10)" = "${row10:0:29}Eightees${row10:37}" ] || e2e_fail "row 10 is '$(e2e_row 10)'"
 enter 20
-confirm
+e2e_save_form
 
 # The request's field 21 takes 38 characters (its one-cell fields 8-10 cut the earlier ones).
 e2e_keys 5
@@ -49,7 +39,7 @@ e2e_wait_row 2 "KsL ANSi Request Form"
 enter 20
 e2e_keys -l "money, source code, art and uploads..."
 enter 5
-confirm
+e2e_save_form
 
 # The artist's field 21 has 22 cells (columns 57-78); the frame and row 16 stay as drawn.
 e2e_keys 1
@@ -57,13 +47,13 @@ e2e_wait_row 2 "KsL ANSi Application Form"
 row15=$(e2e_row 15)
 row16=$(e2e_row 16)
 enter 20
-wait_cursor "79 15"
+e2e_wait_cursor "79 15"
 [ "$(e2e_row 15)" = "${row15:0:56}Money, source code, ar${row15:78}" ] || e2e_fail "row 15 is '$(e2e_row 15)'"
 [ "$(e2e_row 16)" = "$row16" ] || e2e_fail "row 16 is '$(e2e_row 16)'"
 e2e_keys BSpace BSpace
-wait_cursor "77 15"
+e2e_wait_cursor "77 15"
 enter 7
-confirm
+e2e_save_form
 
 e2e_keys Escape
 rc=$(e2e_wait_exit 20)
