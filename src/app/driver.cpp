@@ -24,9 +24,10 @@ FormKind EntryKind(int index) { return static_cast<FormKind>(index); }
 
 // The mouse driver keeps a press for the next state read, so that a quick click between two
 // passes of the menu still counts. A press made while the menu was not looking (on the intro,
-// in a form or its confirmation) must not start a form when it looks again: one read, whose
-// state is not used, takes those presses. A button still held is reported by the next read.
-void DropPressesMadeElsewhere() { MouseGetState(); }
+// in a form or its confirmation) must not start a form when it looks again: a hide request,
+// with the pointer hidden already, makes the driver forget it. A button still held is
+// reported by the next read all the same.
+void DropPressesMadeElsewhere() { MouseHide(); }
 
 void StartForm(FormKind kind) {
   RunForm(kind);

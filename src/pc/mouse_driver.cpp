@@ -27,7 +27,12 @@ void CallMouseDriver(MouseDriver& mouse, MouseRegisters& r) {
       mouse.pressed = 0;
       break;
     case MouseShowPointer: mouse.visible = true; break;
-    case MouseHidePointer: mouse.visible = false; break;
+    case MouseHidePointer:
+      // Presses kept for the next state read were made for a pointer on view; once the program
+      // hides it, they are of no more use (the menu hides it after every form).
+      mouse.visible = false;
+      mouse.pressed = 0;
+      break;
     case MouseReadState:
       r.bx = (mouse.held | mouse.pressed) & 7;
       r.cx = mouse.x;

@@ -17,7 +17,7 @@ struct MouseDriver {
   bool visible = false;    // the last show or hide request was a show
   uint16_t x = 320, y = 100;
   uint16_t held = 0;     // buttons down in the last report
-  uint16_t pressed = 0;  // buttons pressed since the last state read
+  uint16_t pressed = 0;  // buttons pressed since the last state read or hide request
 };
 
 // The mouse reports its position (pixels, clamped to the screen) and the buttons now held.

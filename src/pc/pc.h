@@ -33,8 +33,9 @@ uint8_t ReadKeyCode();  // waits for a code
 enum MouseFunction : uint16_t {
   MouseResetDriver = 0,  // answers AX = FFFFh when installed, BX = buttons; hides the pointer
   MouseShowPointer = 1,
-  MouseHidePointer = 2,
-  MouseReadState = 3,    // BX = buttons (bit 0 left), CX = x, DX = y
+  MouseHidePointer = 2,  // also forgets the presses kept for the next state read
+  MouseReadState = 3,    // BX = buttons down now or pressed since the last read or hide
+                         // (bit 0 left), CX = x, DX = y
   MouseSetPosition = 4,  // CX = x, DX = y
 };
 struct MouseRegisters {

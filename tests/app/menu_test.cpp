@@ -30,10 +30,20 @@ namespace {
 // A pixel well inside the text cell.
 uint16_t PixelOf(int cell) { return static_cast<uint16_t>((cell - 1) * 8 + 3); }
 
-// The pointer requests of the passes in order: 'S' for a show, 'H' for a hide.
+// The pointer requests of the passes in order: 'S' for a show, 'H' for a hide. The hide that
+// goes with placing the pointer before the first pass is left out.
 std::string PointerRequests() {
   std::string requests;
+  bool placed = false;
   for (const std::string& e : vpc::Log()) {
+    if (e.rfind("mouse setpos", 0) == 0) {
+      placed = true;
+      continue;
+    }
+    if (placed && e == "mouse hide") {
+      placed = false;
+      continue;
+    }
     if (e == "mouse show") requests += 'S';
     if (e == "mouse hide") requests += 'H';
   }
@@ -73,8 +83,9 @@ TEST_P(MenuPointerTest, HeldButtonStartsOnlyInsideTheMenuBox) {
     EXPECT_EQ(Started, std::vector<FormKind>{*c.starts});
   else
     EXPECT_TRUE(Started.empty());
-  EXPECT_EQ(PointerRequests(), c.shown ? "S" : "H");
-  EXPECT_EQ(vpc::Mouse().visible, c.shown);
+  // After a form the menu hides the pointer again (a real form has hidden it already).
+  EXPECT_EQ(PointerRequests(), std::string(c.shown ? "S" : "H") + (c.starts ? "H" : ""));
+  EXPECT_EQ(vpc::Mouse().visible, c.shown && !c.starts);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -100,7 +111,7 @@ TEST_F(MenuTest, EscWithTheButtonHeldOverRow6RunsVgaArtistThenQuits) {
   EXPECT_EQ(Started, std::vector<FormKind>{FormKind::VgaArtist});
   EXPECT_TRUE(QuitRequested);
   EXPECT_FALSE(result.scriptEnded);  // no further pass looked for a key
-  EXPECT_EQ(PointerRequests(), "S");
+  EXPECT_EQ(PointerRequests(), "SH");
 }
 
 TEST_F(MenuTest, KeysOneToFiveStartTheFormsInMenuOrder) {
@@ -146,9 +157,10 @@ TEST_F(MenuTest, PointerIsPlacedOnTheFirstEntryBeforeTheFirstPassAndNotShownYet)
   vpc::PushKey(27);
   RunMenu();
   const std::vector<std::string>& log = vpc::Log();
-  ASSERT_EQ(log.size(), 2u);
+  ASSERT_EQ(log.size(), 3u);
   EXPECT_EQ(log[0], "mouse setpos 415 31");
-  EXPECT_EQ(log[1], "mouse show");  // read back on row 4, column 52
+  EXPECT_EQ(log[1], "mouse hide");  // the pointer is not on view yet; presses of the intro go
+  EXPECT_EQ(log[2], "mouse show");  // read back on row 4, column 52
   EXPECT_TRUE(Started.empty());
 }
 

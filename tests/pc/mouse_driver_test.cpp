@@ -66,6 +66,24 @@ TEST(MouseDriver, AQuickClickShowsUntilTheNextStateRead) {
   EXPECT_EQ(Call(mouse, pc::MouseReadState).bx, 2);
 }
 
+// A hide request forgets a kept press, so that a click made while the program was not looking
+// counts for nothing later; a button still down is reported on.
+TEST(MouseDriver, AHideForgetsAKeptPressButNotAHeldButton) {
+  pc::MouseDriver mouse{.installed = true};
+  pc::ReportMouse(mouse, 472, 32, 1);
+  pc::ReportMouse(mouse, 472, 32, 0);
+  Call(mouse, pc::MouseHidePointer);
+  EXPECT_EQ(Call(mouse, pc::MouseReadState).bx, 0);
+  pc::ReportMouse(mouse, 472, 32, 1);
+  Call(mouse, pc::MouseHidePointer);
+  EXPECT_EQ(Call(mouse, pc::MouseReadState).bx, 1);
+  pc::ReportMouse(mouse, 472, 32, 0);
+  pc::ReportMouse(mouse, 472, 32, 1);  // released and pressed again after the hide: kept
+  pc::ReportMouse(mouse, 472, 32, 0);
+  Call(mouse, pc::MouseShowPointer);
+  EXPECT_EQ(Call(mouse, pc::MouseReadState).bx, 1);
+}
+
 TEST(MouseDriver, ShowAndHideDoNotNest) {
   pc::MouseDriver mouse{.installed = true};
   Call(mouse, pc::MouseResetDriver);
