@@ -1,7 +1,7 @@
 # A board's caller with a code page 437 ANSI-BBS terminal, on a pty that answers the probe as
 # such a terminal does: raw CP437 bytes and ANSI-BBS sequences only, and the same rows as in a
-# UTF-8 terminal. Also: a pty of size 0 x 0, a terminal that never answers, a slow line, a
-# stop and continue under job control.
+# UTF-8 terminal. Also: a pty of size 0 x 0, a terminal that never answers, a slow line (with
+# Shift+F3 pressed during start-up), a stop and continue under job control.
 source "$(dirname "$0")/lib.sh" "$1"
 pty="$E2E_HELPERS/pty_terminal"
 [ -x "$pty" ] || e2e_fail "no $pty"
@@ -54,12 +54,20 @@ diff utf8.screen2 nosize/screen2 || e2e_fail "the menu differs on a 0 x 0 pty"
 # (TERM=ansi has no alternate screen, so the UTF-8 shows in the prompt's double line.)
 LC_ALL=C grep -q $'\xE2\x95\x90' silent/raw || e2e_fail "locale's UTF-8 not taken without an answer"
 [ "$(cat silent/rc)" = 0 ] || e2e_fail "exit code $(cat silent/rc) without an answer"
-# Answers that come late over a slow line are not keys: the intro still waits for one.
-mkdir late
-"$pty" --late late "$KSLAPP" || e2e_fail "pty_terminal failed"
-grep -q "ress a tiny key on your keyboar" late/screen1 || e2e_fail "late answers ended the intro"
-grep -q "Apply as ANSi-artist" late/screen2 || e2e_fail "no menu after a key"
-[ "$(cat late/rc)" = 0 ] || e2e_fail "exit code $(cat late/rc) with late answers"
+# Answers that come late over a slow line are not keys: the intro still waits for one. The
+# program starts on the locale's UTF-8, and when the answer says code page 437 the whole
+# screen comes again in it. Shift+F3 pressed meanwhile (ESC[1;2R, like an answer on row 1)
+# changes nothing.
+for run in late shiftf3; do
+  mkdir $run
+  if [ $run = late ]; then options=--late; else options="--late --shift-f3"; fi
+  "$pty" $options $run "$KSLAPP" || e2e_fail "pty_terminal failed"
+  grep -q "ress a tiny key on your keyboar" $run/screen1 || e2e_fail "$run: late answers ended the intro"
+  diff utf8.screen1 $run/screen1 || e2e_fail "$run: the intro is not drawn again in code page 437"
+  diff utf8.screen2 $run/screen2 || e2e_fail "$run: the menu differs"
+  LC_ALL=C grep -q $'\xCD\xCD(' "$run/raw" || e2e_fail "$run: no CP437 prompt in the raw output"
+  [ "$(cat $run/rc)" = 0 ] || e2e_fail "exit code $(cat $run/rc) with late answers"
+done
 # Stopped by SIGTSTP as a shell's job: the terminal's modes are given back meanwhile, and on
 # continuing the screen is whole again.
 mkdir stop

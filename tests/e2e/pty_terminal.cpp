@@ -4,9 +4,13 @@
 // (a line feed on the last row scrolls it), and records the raw output and every escape
 // sequence in it.
 //
-//   pty_terminal [--silent] [--late] [--no-size] [--stop] [--board] [--24] DIR program [args...]
+//   pty_terminal [--silent] [--late] [--shift-f3] [--wide] [--no-size] [--stop] [--board] [--24]
+//                DIR program [args...]
 //     --silent   never answer ESC[6n (a terminal that does not report its cursor)
 //     --late     answer ESC[6n 700 ms late (a slow line)
+//     --shift-f3 Shift+F3 (ESC[1;2R) pressed as soon as the first ESC[6n comes
+//     --wide     answer the second ESC[6n as a UTF-8 terminal that draws ambiguous glyphs two
+//                columns wide does (its screen is not kept then)
 //     --no-size  the pty reports 0 x 0, so the size must be asked for
 //     --stop     run it as a job-control shell does and stop it once (see RunWithJobControl)
 //     --board    the screen starts with 22 lines of the board's own ("board line 1" ...) and
@@ -57,6 +61,9 @@ std::string raw;
 std::set<std::string> sequences;
 bool silent = false;
 bool late = false;
+bool shiftF3 = false;
+bool wide = false;
+int reportsAsked = 0;
 std::vector<std::pair<long, std::string>> answers;  // due time, bytes
 auto started = std::chrono::steady_clock::now();
 
@@ -110,11 +117,15 @@ void Obey(const std::string& sequence) {
     case 'X':
       std::memset(&screen.cells[screen.row][screen.column], ' ', std::min(at(0, 1), 80 - screen.column));
       break;
-    case 'n':
-      if (at(0, 0) == 6 && !silent)
-        answers.push_back({SinceStart() + (late ? 700 : 0), "\x1b[" + std::to_string(screen.row + 1) + ";" +
-                                                                std::to_string(screen.column + 1) + "R"});
+    case 'n': {
+      if (at(0, 0) != 6 || silent) break;
+      if (++reportsAsked == 1 && shiftF3) Answer("\x1b[1;2R");
+      // The probe character, three bytes, takes two columns in a wide terminal.
+      int column = wide && reportsAsked == 2 ? screen.column - 1 : screen.column;
+      answers.push_back({SinceStart() + (late ? 700 : 0),
+                         "\x1b[" + std::to_string(screen.row + 1) + ";" + std::to_string(column + 1) + "R"});
       break;
+    }
     default: break;
   }
 }
@@ -244,15 +255,18 @@ int main(int argc, char** argv) {
   for (; arg < argc && argv[arg][0] == '-'; ++arg) {
     if (std::strcmp(argv[arg], "--silent") == 0) silent = true;
     if (std::strcmp(argv[arg], "--late") == 0) late = true;
+    if (std::strcmp(argv[arg], "--shift-f3") == 0) shiftF3 = true;
+    if (std::strcmp(argv[arg], "--wide") == 0) wide = true;
     if (std::strcmp(argv[arg], "--no-size") == 0) noSize = true;
     if (std::strcmp(argv[arg], "--stop") == 0) stop = true;
     if (std::strcmp(argv[arg], "--board") == 0) board = true;
     if (std::strcmp(argv[arg], "--24") == 0) rows = 24;
   }
   if (argc - arg < 2) {
-    std::fprintf(stderr,
-                 "usage: pty_terminal [--silent] [--late] [--no-size] [--stop] [--board] [--24] DIR program "
-                 "[args...]\n");
+    std::fprintf(
+        stderr,
+        "usage: pty_terminal [--silent] [--late] [--shift-f3] [--wide] [--no-size] [--stop] [--board] "
+        "[--24] DIR program [args...]\n");
     return 2;
   }
   std::string dir = argv[arg++];

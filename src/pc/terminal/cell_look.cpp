@@ -1,18 +1,22 @@
-// How a cell looks: attributes to renditions, stand-ins for unprintable bytes, the pointer.
+// How a cell looks: attributes to renditions, stand-ins for unprintable bytes and for glyphs
+// that would take two columns, the pointer.
 #include "pc/terminal/cell_look.h"
 
 #include "common/cp437.h"
+#include "pc/terminal/narrow_stand_ins.h"
 
 namespace term {
 namespace {
 
+// Black on black shows nothing, as on a colour screen. (The monochrome adapter shows dark
+// grey, 08h, as nothing too, which would hide prompts and typed letters: it is drawn dim.)
 bool Invisible(uint8_t attribute, const RenderMode& mode) {
-  return mode.colours == Colours::Monochrome && (attribute & 0x77) == 0;
+  return mode.colours == Colours::Monochrome && (attribute & 0x7F) == 0;
 }
 
 uint32_t Pack(uint8_t character, const Rendition& r) {
   return character | r.foreground << 8 | r.background << 12 | r.blink << 15 | r.bold << 16 |
-         r.underline << 17 | r.reverse << 18;
+         r.underline << 17 | r.reverse << 18 | r.dim << 19;
 }
 
 }  // namespace
@@ -22,6 +26,9 @@ CellLook LookOf(uint8_t character, uint8_t attribute, bool underPointer, const R
   if (underPointer) attribute = PointerAttribute(attribute);
   look.shown = ShownCharacter(character, attribute, mode);
   look.rendition = RenditionOf(attribute, mode);
+  // A stand-in that is its narrow glyph reversed (a full block is a reversed blank).
+  if (mode.charset == Charset::Utf8 && mode.ambiguousWide && NarrowStandIn(look.shown).reverse)
+    look.rendition.reverse = !look.rendition.reverse;
   bool space = mode.charset == Charset::Cp437 ? look.shown == ' ' : cp437::ToUnicode[look.shown] == U' ';
   // An erased cell takes the background but neither underline nor reverse.
   look.blank = space && !look.rendition.underline && !look.rendition.reverse;
@@ -31,6 +38,7 @@ CellLook LookOf(uint8_t character, uint8_t attribute, bool underPointer, const R
     // Blink stays part of a blank's look: some terminals show it as a bright background.
     packed.foreground = 0;
     packed.bold = false;
+    packed.dim = false;
   }
   look.packed = Pack(look.shown, packed);
   return look;
@@ -46,7 +54,9 @@ Rendition RenditionOf(uint8_t attribute, const RenderMode& mode) {
     // The monochrome adapter: no colours, but bright, underline, blink, reverse and invisible.
     if (Invisible(attribute, mode)) return r;
     r.blink = (attribute & 0x80) != 0;
-    if ((attribute & 0x77) == 0x70) {
+    if ((attribute & 0x77) == 0) {
+      r.dim = mode.dim;
+    } else if ((attribute & 0x77) == 0x70) {
       r.reverse = true;
     } else {
       r.bold = (attribute & 0x08) != 0;

@@ -13,6 +13,7 @@ struct Rendition {
   uint8_t foreground = 7;  // 0-15, PC colour numbers
   uint8_t background = 0;  // 0-7
   bool blink = false, bold = false, underline = false, reverse = false;
+  bool dim = false;  // half-bright, the monochrome look of dark grey
   bool operator==(const Rendition&) const = default;
 };
 

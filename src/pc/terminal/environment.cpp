@@ -19,6 +19,7 @@ Colours ChooseColours(bool utf8, int fd) {
   if (utf8 && colourTerm != nullptr &&
       (std::strcmp(colourTerm, "truecolor") == 0 || std::strcmp(colourTerm, "24bit") == 0))
     return Colours::TrueColour;
+  if (utf8 && facts.colours >= 256) return Colours::Palette256;
   return Colours::Sixteen;
 }
 
@@ -45,6 +46,7 @@ void ChooseErasing(RenderMode& mode, int fd) {
   // Code page 437 terminals erase as ANSI.SYS does, in the current attribute.
   if (mode.charset == Charset::Cp437) {
     mode.eraseLine = true;
+    mode.eraseCharacters = false;
     return;
   }
   TerminfoFacts facts = TerminfoLookUp(fd);
@@ -70,6 +72,18 @@ bool ReportsMouse(bool utf8, int fd) {
 bool AddressesCursor(bool answered, int fd) {
   TerminfoFacts facts = TerminfoLookUp(fd);
   return facts.known ? facts.cursorAddressing : answered;
+}
+
+bool TakesDim(int fd) { return TerminfoLookUp(fd).dim; }
+
+bool ProbesOnAlternateScreen(int fd) {
+  TerminfoFacts facts = TerminfoLookUp(fd);
+  return facts.known && facts.alternateScreen;
+}
+
+bool TakesCursorColour(bool utf8) {
+  const char* name = std::getenv("TERM");
+  return utf8 && !(name != nullptr && std::strncmp(name, "linux", 5) == 0);
 }
 
 }  // namespace term

@@ -8,7 +8,8 @@
 namespace term {
 
 // Monochrome when NO_COLOR is set or terminfo knows fewer than 8 colours; 24-bit colour on a
-// UTF-8 terminal whose COLORTERM says truecolor or 24bit; else the 16 colours.
+// UTF-8 terminal whose COLORTERM says truecolor or 24bit; the 256-colour palette on a UTF-8
+// terminal that terminfo gives that many; else the 16 colours.
 Colours ChooseColours(bool utf8, int fd);
 bool LocaleIsUtf8();
 // ESCDELAY in milliseconds, as other terminal programs take it; 25 when unset or invalid.
@@ -25,5 +26,13 @@ bool ReportsMouse(bool utf8, int fd);
 // Whether cells can be drawn at all: not on a terminal whose terminfo has no cursor addressing
 // (TERM=dumb), nor on one that answered no probe under a TERM that terminfo does not know.
 bool AddressesCursor(bool answered, int fd);
+// Whether terminfo gives the terminal half-bright text (SGR 2).
+bool TakesDim(int fd);
+// Whether the start-up probe can go on an alternate screen: terminfo knows the terminal and
+// gives it one (the character set, and so whether the program keeps it, is not known yet).
+bool ProbesOnAlternateScreen(int fd);
+// OSC 12 and 112 for the cursor's colour: UTF-8 terminals other than the Linux console, which
+// would print them.
+bool TakesCursorColour(bool utf8);
 
 }  // namespace term

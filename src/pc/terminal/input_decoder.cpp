@@ -539,6 +539,11 @@ void InputDecoder::Feed(const uint8_t* bytes, std::size_t count, uint64_t nowMs,
 
 void InputDecoder::Tick(uint64_t nowMs, std::vector<InputEvent>& events) { Expire(state_, nowMs, events); }
 
+void InputDecoder::SetOptions(const DecoderOptions& options) {
+  state_.options = options;
+  if (state_.phase == Phase::Utf8) ToGround(state_);
+}
+
 uint64_t InputDecoder::Deadline() const {
   if (state_.phase == Phase::Ground) return 0;
   return std::max<uint64_t>(PhaseDeadline(state_), 1);

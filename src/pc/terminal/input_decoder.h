@@ -86,6 +86,9 @@ struct DecoderState {
 class InputDecoder {
  public:
   explicit InputDecoder(const DecoderOptions& options = {}) { state_.options = options; }
+  // Changes the options (once a late answer tells the terminal's character set); a half-read
+  // UTF-8 character is dropped, anything else in progress is kept.
+  void SetOptions(const DecoderOptions& options);
 
   // Feeds bytes that arrived at nowMs; appends the events they complete.
   void Feed(const uint8_t* bytes, std::size_t count, uint64_t nowMs, std::vector<InputEvent>& events);

@@ -52,15 +52,19 @@ void TakeEvents(std::vector<InputEvent>& events) {
 }
 
 // Hands input to the decoder. While probe answers may still come in late, byte by byte, so
-// that the decoder expects each of them: ESC[1;3R is also Alt+F3.
+// that the decoder expects each of them (ESC[1;3R is also Alt+F3) and the bytes after an
+// answer are read in the character set it gives.
 void Feed(const uint8_t* bytes, std::size_t count, std::vector<InputEvent>& events) {
   std::size_t i = 0;
-  for (; i < count && terminal.lateReports > 0; ++i) {
+  for (; i < count && terminal.probe.Waiting(); ++i) {
     std::size_t before = events.size();
     terminal.decoder.Feed(bytes + i, 1, NowMs(), events);
-    if (events.size() > before && events.back().kind == InputEvent::CursorReport &&
-        --terminal.lateReports > 0)
-      terminal.decoder.ExpectCursorReport(true);
+    if (events.size() > before && events.back().kind == InputEvent::CursorReport) {
+      CursorReport report{events.back().row, events.back().column};
+      events.pop_back();
+      TakeLateAnswer(report);
+      terminal.decoder.ExpectCursorReport(terminal.probe.Waiting());
+    }
   }
   if (i < count) terminal.decoder.Feed(bytes + i, count - i, NowMs(), events);
 }

@@ -15,16 +15,12 @@ namespace {
 
 constexpr int DrainMs = 200;
 
-// What gives the terminal back: the same bytes on every way out.
-std::string GiveBackSequence() {
-  std::string s;
-  if (terminal.mouse.installed) s += MouseOff;
-  s += "\x1b[0m";
-  if (terminal.mode.cursorShapes) s += "\x1b[0 q";
-  s += "\x1b[?25h\x1b[?7h";
-  if (terminal.alternateScreen) s += "\x1b[?1049l";
-  return s;
-}
+// The cursor's colour on a terminal whose own might be the program's black background.
+constexpr const char* CursorColour = "\x1b]12;rgb:aa/aa/aa\x07";
+constexpr const char* CursorColourReset = "\x1b]112\x07";
+
+// Mouse reports are asked of UTF-8 terminals only, also after a late switch of the set.
+bool MouseReporting() { return terminal.mouse.installed && Utf8(); }
 
 // Input still on its way (late mouse reports, answers) must not reach the user's shell.
 void DrainInput() {
@@ -47,12 +43,24 @@ void DrainInput() {
 
 }  // namespace
 
+std::string GiveBackSequence() {
+  std::string s;
+  if (MouseReporting()) s += MouseOff;
+  s += "\x1b[0m";
+  if (terminal.mode.cursorShapes) s += "\x1b[0 q";
+  if (terminal.cursorColourSet) s += CursorColourReset;
+  s += "\x1b[?25h\x1b[?7h";
+  if (terminal.alternateScreen) s += "\x1b[?1049l";
+  return s;
+}
+
 void UpdateEmergencySequence() { SetEmergencySequence(GiveBackSequence()); }
 
 void GiveBack(LateInput lateInput) {
   if (!terminal.taken) return;
   bool written = WriteAll(GiveBackSequence());
   terminal.alternateScreen = false;
+  terminal.cursorColourSet = false;
   if (lateInput == LateInput::Drain && written) DrainInput();
   RestoreModes();
   terminal.taken = false;
@@ -83,7 +91,8 @@ void TakeSize() {
 // Enters the screen modes of a running program (also after a stop).
 void EnterScreen() {
   std::string s;
-  if (terminal.alternateAvailable && !terminal.userScreen) {
+  // Not twice: each ESC[?1049h saves the cursor that leaving the screen puts back.
+  if (terminal.alternateAvailable && !terminal.userScreen && !terminal.alternateScreen) {
     s += "\x1b[?1049h";
     terminal.alternateScreen = true;
   }
@@ -91,7 +100,10 @@ void EnterScreen() {
   // Without an alternate screen the user's screen is gone once the program has drawn: after
   // a stop it is cleared again, so that the shell's lines do not stay under the closing texts.
   if (!terminal.userScreen || !terminal.alternateAvailable) s += "\x1b[2J";
-  if (terminal.mouse.installed) s += MouseOn;
+  if (MouseReporting()) s += MouseOn;
+  // The underline cursor in light grey, as the adapter draws it on the program's black.
+  terminal.cursorColourSet = terminal.cursorColour;
+  if (terminal.cursorColourSet) s += CursorColour;
   ForgetShown();
   terminal.shown.shapeSet = false;
   terminal.noticeShown = false;
@@ -113,6 +125,7 @@ void HandleSignals() {
         // Taken again, whatever the shell did with the terminal meanwhile.
         SetRawMode();
         terminal.taken = true;
+        terminal.alternateScreen = false;
         TakeSize();
         EnterScreen();
         Present();

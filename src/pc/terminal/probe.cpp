@@ -1,12 +1,12 @@
-// The start-up probes, in two rounds: the cursor position, then the probe character (and the
-// size when the system does not know it); the terminal answers each in order.
+// The start-up probes, written in one go so that a slow line costs one round trip: the cursor
+// position, the probe character and its cursor position, and the size when the system does
+// not know it. The terminal answers them in order.
 #include "pc/terminal/probe.h"
 
 #include <poll.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
 
 #include "pc/terminal/tty.h"
 
@@ -41,71 +41,111 @@ void ExtractCursorReports(std::string& bytes, std::vector<CursorReport>& reports
   bytes = rest;
 }
 
+ProbedCharset CharsetOfReport(const CursorReport& report) {
+  if (report.row != ProbeRow) return ProbedCharset::Unknown;
+  switch (report.column) {
+    case 2: return ProbedCharset::Utf8;
+    case 3: return ProbedCharset::Utf8AmbiguousWide;
+    case 4: return ProbedCharset::Cp437;
+    default: return ProbedCharset::Unknown;
+  }
+}
+
+bool TakeReport(ProbeAnswers& answers, const CursorReport& report) {
+  if (answers.startOut) {
+    // Nothing tells the first answer from a key read as a report; it only places the cursor.
+    answers.startOut = false;
+    answers.startColumn = report.column;
+    answers.startRow = report.row;
+    return true;
+  }
+  if (answers.charsetOut) {
+    ProbedCharset charset = CharsetOfReport(report);
+    if (charset == ProbedCharset::Unknown) return false;
+    answers.charsetOut = false;
+    answers.charset = charset;
+    return true;
+  }
+  if (answers.sizeOut) {
+    answers.sizeOut = false;
+    answers.columns = report.column;
+    answers.rows = report.row;
+    return true;
+  }
+  return false;
+}
+
 namespace {
 
-// Reads until reports holds want reports or timeoutMs have passed; other bytes gather in input.
-void WaitForReports(std::string& input, std::vector<CursorReport>& reports, std::size_t want, int timeoutMs) {
+enum class Read { Nothing, Some, Closed };
+
+// Appends to input what the terminal sends within timeoutMs.
+Read ReadSome(std::string& input, int timeoutMs) {
+  pollfd fd{InputFd(), POLLIN, 0};
+  if (poll(&fd, 1, timeoutMs) <= 0) return Read::Nothing;
+  char buffer[256];
+  ssize_t n = read(InputFd(), buffer, sizeof buffer);
+  if (n <= 0) return Read::Closed;
+  input.append(buffer, static_cast<std::size_t>(n));
+  return Read::Some;
+}
+
+// Reads what the terminal has sent until the answers wanted (the first one only, or all) are
+// in or timeoutMs have passed; the bytes that are not reports gather in input.
+void WaitForAnswers(ProbeAnswers& answers, bool firstOnly, std::string& input, int timeoutMs) {
   auto start = std::chrono::steady_clock::now();
-  while (reports.size() < want) {
+  while (firstOnly ? answers.startOut : answers.Waiting()) {
     int waited = static_cast<int>(
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
             .count());
     if (waited >= timeoutMs) return;
-    pollfd fd{InputFd(), POLLIN, 0};
-    if (poll(&fd, 1, timeoutMs - waited) <= 0) continue;
-    char buffer[256];
-    ssize_t n = read(InputFd(), buffer, sizeof buffer);
-    if (n <= 0) return;
-    input.append(buffer, static_cast<std::size_t>(n));
+    Read read = ReadSome(input, timeoutMs - waited);
+    if (read == Read::Closed) return;
+    if (read == Read::Nothing) continue;
+    std::vector<CursorReport> reports;
     ExtractCursorReports(input, reports);
+    for (const CursorReport& report : reports) TakeReport(answers, report);
   }
 }
 
-std::string MoveTo(int row, int column) {
-  char move[32];
-  std::snprintf(move, sizeof move, "\x1b[%d;%dH", row, column);
-  return move;
+// What is waiting in the input before the probes: keys typed ahead stay, reports go (a
+// shell's or another program's question answered after it stopped listening).
+std::string ReadAwayEarlierReports() {
+  std::string input;
+  while (ReadSome(input, 0) == Read::Some) {
+  }
+  std::vector<CursorReport> reports;
+  ExtractCursorReports(input, reports);
+  return input;
 }
 
 }  // namespace
 
-ProbeResult ProbeTerminal(bool askSize, int timeoutMs) {
-  ProbeResult result;
-  std::string input;
-  std::vector<CursorReport> reports;
-  // First where the cursor is: a terminal that does not answer gets nothing more written.
-  if (!WriteAll("\x1b[6n")) return result;
-  WaitForReports(input, reports, 1, timeoutMs);
-  if (reports.empty()) {
-    result.otherInput = input;
-    result.unanswered = 1;
-    return result;
-  }
-  result.startRow = reports[0].row;
-  result.startColumn = reports[0].column;
+std::string ProbeCharacterQuestion(bool askSize) {
+  // At column 1 of its row, and blanked again with as many blanks as it can have taken.
+  std::string row = "\x1b[" + std::to_string(ProbeRow) + "H";
+  std::string question = row + ProbeCharacter + "\x1b[6n";
+  if (askSize) question += "\x1b[999;999H\x1b[6n";
+  return question + row + "   ";
+}
 
-  // Then "é", two bytes in UTF-8, and how far it moved the cursor. It goes at the start of the
-  // cursor's line when the cursor is there (a shell's fresh line, so nothing of the user's
-  // screen is lost), else at the home position.
-  int probeRow = result.startColumn == 1 ? result.startRow : 1;
-  std::string probe = MoveTo(probeRow, 1) + "\xC3\xA9\x1b[6n";
-  if (askSize) probe += "\x1b[999;999H\x1b[6n";
-  std::size_t expected = askSize ? 3 : 2;
-  if (!WriteAll(probe)) return result;
-  WaitForReports(input, reports, expected, timeoutMs);
-  result.otherInput = input;
-  result.unanswered = static_cast<int>(expected > reports.size() ? expected - reports.size() : 0);
-  if (reports.size() >= 2) {
-    result.answered = true;
-    result.utf8 = reports[1].column == 2;
-    if (reports.size() >= 3) {
-      result.rows = reports[2].row;
-      result.columns = reports[2].column;
+ProbeResult ProbeTerminal(bool askSize, bool alternateScreen, int timeoutMs) {
+  ProbeResult result;
+  std::string input = ReadAwayEarlierReports();
+  result.answers.startOut = result.answers.charsetOut = true;
+  result.answers.sizeOut = askSize;
+  // First where the cursor is: a terminal that does not answer gets nothing more written.
+  if (WriteAll("\x1b[6n")) WaitForAnswers(result.answers, true, input, timeoutMs);
+  if (!result.answers.startOut) {
+    std::string probe = alternateScreen ? "\x1b[?1049h" : "";
+    probe += ProbeCharacterQuestion(askSize) + "\x1b[" + std::to_string(result.answers.startRow) + ";" +
+             std::to_string(result.answers.startColumn) + "H";
+    if (WriteAll(probe)) {
+      result.alternateScreen = alternateScreen;
+      WaitForAnswers(result.answers, false, input, timeoutMs);
     }
   }
-  // The probe character goes again (one column or two), and the cursor back where it was.
-  WriteAll(MoveTo(probeRow, 1) + (result.answered && result.utf8 ? " " : "  ") +
-           MoveTo(result.startRow, result.startColumn));
+  result.otherInput = input;
   return result;
 }
 

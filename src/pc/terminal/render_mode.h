@@ -7,11 +7,11 @@
 namespace term {
 
 enum class Charset : uint8_t { Utf8, Cp437 };
-enum class Colours : uint8_t { TrueColour, Sixteen, Monochrome };
+enum class Colours : uint8_t { TrueColour, Palette256, Sixteen, Monochrome };
 
 struct RenderMode {
   Charset charset = Charset::Utf8;
-  Colours colours = Colours::Sixteen;  // TrueColour is used on UTF-8 terminals only
+  Colours colours = Colours::Sixteen;  // TrueColour and Palette256 on UTF-8 terminals only
   bool cursorShapes = false;           // the terminal takes DECSCUSR
   // Erasing fills in the current background (code page 437 terminals; terminfo's bce): a run
   // of blanks to the end of a line may go as ESC[K, and with ECH anywhere as ESC[nX.
@@ -20,6 +20,8 @@ struct RenderMode {
   // A code page 437 terminal that shows the glyphs of the control codes it does not obey
   // (CTerm, SyncTERM's terminal, says so when asked); others get a stand-in for every one.
   bool controlGlyphs = false;
+  bool ambiguousWide = false;  // a UTF-8 terminal that draws East Asian ambiguous glyphs wide
+  bool dim = false;            // the terminal shows half-bright text (SGR 2)
 };
 
 inline constexpr int Columns = 80;

@@ -26,12 +26,13 @@ Target TargetOf(const Frame& frame, const RenderMode& mode, int i) {
   return {.userCell = false, .look = LookOf(character, attribute, underPointer, mode)};
 }
 
-// The rendition to draw a look in: a blank keeps the current foreground and brightness.
+// The rendition to draw a look in: a blank keeps the current foreground, brightness and dimness.
 Rendition DrawingRendition(const Pen& pen, const CellLook& look) {
   Rendition r = look.rendition;
   if (look.blank && pen.renditionKnown) {
     r.foreground = pen.rendition.foreground;
     r.bold = pen.rendition.bold;
+    r.dim = pen.rendition.dim;
   }
   return r;
 }

@@ -2,17 +2,14 @@
 #include "pc/terminal/sequences.h"
 
 #include "common/cp437.h"
+#include "pc/terminal/narrow_stand_ins.h"
+#include "pc/terminal/vga_palette.h"
 
 namespace term {
 namespace {
 
 // PC colour order (blue first) to ANSI colour order (red first).
 constexpr uint8_t AnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
-// The VGA text palette.
-constexpr uint32_t VgaPalette[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
-                                     0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
-                                     0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
 
 // Without snprintf: the cursor moves weighed for every frame cost several numbers each.
 void AppendNumber(std::string& out, unsigned n) {
@@ -40,6 +37,9 @@ void AppendForeground(std::string& out, uint8_t colour, const RenderMode& mode) 
   if (mode.colours == Colours::TrueColour && mode.charset == Charset::Utf8) {
     out += "38;2;";
     AppendRgb(out, VgaPalette[colour]);
+  } else if (mode.colours == Colours::Palette256 && mode.charset == Charset::Utf8) {
+    out += "38;5;";
+    AppendNumber(out, Palette256[colour]);
   } else if (colour >= 8 && mode.charset == Charset::Utf8) {
     AppendNumber(out, 90 + AnsiColour[colour - 8]);
   } else {
@@ -51,6 +51,9 @@ void AppendBackground(std::string& out, uint8_t colour, const RenderMode& mode) 
   if (mode.colours == Colours::TrueColour && mode.charset == Charset::Utf8) {
     out += "48;2;";
     AppendRgb(out, VgaPalette[colour]);
+  } else if (mode.colours == Colours::Palette256 && mode.charset == Charset::Utf8) {
+    out += "48;5;";
+    AppendNumber(out, Palette256[colour]);
   } else {
     AppendNumber(out, 40 + AnsiColour[colour & 7]);
   }
@@ -153,8 +156,10 @@ void AppendRendition(Pen& pen, const Rendition& target, const RenderMode& mode, 
   if (pen.renditionKnown && pen.rendition == target) return;
   const Rendition& now = pen.rendition;
   bool colour = mode.colours != Colours::Monochrome;
-  bool turnsOff = (now.blink && !target.blink) || (now.bold && !target.bold) ||
-                  (now.underline && !target.underline) || (now.reverse && !target.reverse);
+  // SGR 22 ends both bold and dim.
+  bool intensityOff = (now.bold && !target.bold) || (now.dim && !target.dim);
+  bool turnsOff = (now.blink && !target.blink) || intensityOff || (now.underline && !target.underline) ||
+                  (now.reverse && !target.reverse);
   bool reset = !pen.renditionKnown || (turnsOff && mode.charset == Charset::Cp437);
   std::string parts;
   auto part = [&](auto append) {
@@ -164,6 +169,7 @@ void AppendRendition(Pen& pen, const Rendition& target, const RenderMode& mode, 
   if (reset) {
     part([&] { parts += '0'; });
     if (target.bold) part([&] { parts += '1'; });
+    if (target.dim) part([&] { parts += '2'; });
     if (target.underline) part([&] { parts += '4'; });
     if (target.blink) part([&] { parts += '5'; });
     if (target.reverse) part([&] { parts += '7'; });
@@ -172,7 +178,9 @@ void AppendRendition(Pen& pen, const Rendition& target, const RenderMode& mode, 
       part([&] { AppendBackground(parts, target.background, mode); });
     }
   } else {
-    if (now.bold != target.bold) part([&] { parts += target.bold ? "1" : "22"; });
+    if (intensityOff) part([&] { parts += "22"; });
+    if (target.bold && (intensityOff || !now.bold)) part([&] { parts += '1'; });
+    if (target.dim && (intensityOff || !now.dim)) part([&] { parts += '2'; });
     if (now.underline != target.underline) part([&] { parts += target.underline ? "4" : "24"; });
     if (now.blink != target.blink) part([&] { parts += target.blink ? "5" : "25"; });
     if (now.reverse != target.reverse) part([&] { parts += target.reverse ? "7" : "27"; });
@@ -191,13 +199,15 @@ void AppendRendition(Pen& pen, const Rendition& target, const RenderMode& mode, 
 void AppendCharacter(uint8_t character, const RenderMode& mode, std::string& out) {
   if (mode.charset == Charset::Cp437)
     out += static_cast<char>(character);
+  else if (mode.ambiguousWide)
+    cp437::AppendUtf8(out, NarrowStandIn(character).glyph);
   else
     cp437::AppendUtf8(out, cp437::ToUnicode[character]);
 }
 
 int CharacterCost(uint8_t character, const RenderMode& mode) {
   if (mode.charset == Charset::Cp437) return 1;
-  char32_t c = cp437::ToUnicode[character];
+  char32_t c = mode.ambiguousWide ? NarrowStandIn(character).glyph : cp437::ToUnicode[character];
   return c < 0x80 ? 1 : c < 0x800 ? 2 : 3;
 }
 

@@ -12,6 +12,7 @@
 #include "pc/mouse_driver.h"
 #include "pc/pc.h"
 #include "pc/terminal/input_decoder.h"
+#include "pc/terminal/probe.h"
 #include "pc/terminal/renderer.h"
 #include "pc/terminal/row_mapping.h"
 #include "pc/video_ram.h"
@@ -45,6 +46,8 @@ struct Terminal {
   // Which screen is up.
   bool alternateAvailable = false;  // the program draws on an alternate screen of its own
   bool alternateScreen = false;     // the program's screen is up on the alternate screen
+  bool cursorColour = false;        // the terminal takes the cursor's colour (OSC 12)
+  bool cursorColourSet = false;     // the cursor's colour is ours, to be reset on the way out
   bool userScreen = false;          // the user's screen is back (closing)
   bool noticeShown = false;         // the too-small notice stands in for the program's screen
   RowMapping rowMapping;  // the page's rows on the terminal's (on 24 rows, one is left out)
@@ -63,7 +66,7 @@ struct Terminal {
 
   // Input.
   InputDecoder decoder;
-  int lateReports = 0;  // probe answers that may still come in over a slow line
+  ProbeAnswers probe;  // answers that may still come in over a slow line
   // Keys and mouse reports taken so far, and how many polls in a row found no new one: the
   // program's polling loops are made to wait for input (see KeyWaiting).
   uint64_t inputsTaken = 0, inputsAtLastPoll = 0;
@@ -97,11 +100,16 @@ void EnterScreen();  // the screen modes of a running program, also after a stop
 // answers) is read away first, so that it does not reach the user's shell.
 enum class LateInput : bool { Leave, Drain };
 void GiveBack(LateInput lateInput);
+std::string GiveBackSequence();  // the same bytes on every way out
 void UpdateEmergencySequence();
 void Send(std::string& bytes);  // writes and empties bytes; a hang-up ends the program
 [[noreturn]] void HangUp();
 void TakeSize();
 void HandleSignals();
+
+// The character set and what goes with it (charset.cpp).
+void ChooseCharset(ProbedCharset charset);        // at start: the probe's answer, or the locale's guess
+void TakeLateAnswer(const CursorReport& report);  // an answer after the start: switch, redraw
 
 // Input (input_pump.cpp).
 void Feed(const uint8_t* bytes, std::size_t count, std::vector<InputEvent>& events);

@@ -85,33 +85,39 @@ term::ProbeResult ProbeAndSize(int out) {
   TakeSize();
   winsize size{};
   bool sizeKnown = ioctl(out, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0;
-  term::ProbeResult probe = term::ProbeTerminal(!sizeKnown, ProbeTimeoutMs);
-  if (!term::AddressesCursor(probe.answered, out)) RefuseTerminal(Refusal::NoAnswer);
-  if (!sizeKnown && probe.columns > 0) {
-    terminal.columns = probe.columns;
-    terminal.rows = probe.rows;
+  term::ProbeResult probe =
+      term::ProbeTerminal(!sizeKnown, term::ProbesOnAlternateScreen(out), ProbeTimeoutMs);
+  const term::ProbeAnswers& answers = probe.answers;
+  if (!term::AddressesCursor(!answers.startOut, out)) RefuseTerminal(Refusal::NoAnswer);
+  if (!sizeKnown && answers.columns > 0 && answers.rows > 0) {
+    terminal.columns = answers.columns;
+    terminal.rows = answers.rows;
   }
   return probe;
 }
 
 // What the terminal is given, and the PC that it shows: a monochrome adapter on a terminal
-// without colours, a mouse driver where the terminal reports the mouse.
-void ChooseModes(bool utf8, int out) {
-  terminal.mode.charset = utf8 ? Charset::Utf8 : Charset::Cp437;
-  terminal.mode.colours = term::ChooseColours(utf8, out);
-  terminal.mode.cursorShapes = term::TakesCursorShapes(utf8, out);
-  terminal.alternateAvailable = term::HasAlternateScreen(utf8, out);
-  term::ChooseErasing(terminal.mode, out);
-  terminal.mouse.installed = term::ReportsMouse(utf8, out);
+// without colours, a mouse driver where the terminal reports the mouse. Until the probe
+// character's answer comes, the locale's guess, and the probe's alternate screen stays up.
+void ChooseModes(const term::ProbeResult& probe, int out) {
+  term::ChooseCharset(probe.answers.charset);
+  terminal.probe = probe.answers;
+  terminal.alternateScreen = probe.alternateScreen;
+  if (probe.answers.charsetOut && probe.alternateScreen) terminal.alternateAvailable = true;
+  if (terminal.alternateScreen && !terminal.alternateAvailable) {
+    term::WriteAll("\x1b[?1049l");
+    terminal.alternateScreen = false;
+  }
+  terminal.mouse.installed = term::ReportsMouse(term::Utf8(), out);
   terminal.bios = pc::PowerOnBios(terminal.mode.colours == Colours::Monochrome ? pc::MonochromeEquipment
                                                                                : pc::ColourEquipment);
 }
 
 // The BIOS cursor starts where the user's cursor is, within 80 x 25.
-void PlaceStartCursor(const term::ProbeResult& probe) {
-  if (probe.startRow > 0) {
-    terminal.userCursorColumn = probe.startColumn - 1;
-    terminal.userCursorRow = probe.startRow - 1;
+void PlaceStartCursor(const term::ProbeAnswers& answers) {
+  if (answers.startRow > 0) {
+    terminal.userCursorColumn = answers.startColumn - 1;
+    terminal.userCursorRow = answers.startRow - 1;
   }
   terminal.startColumn =
       static_cast<uint8_t>(terminal.userCursorColumn < 80 ? terminal.userCursorColumn : 79);
@@ -133,15 +139,11 @@ void FillUserScreen() {
   pc::VideoWrite(pc::ColourSegment, 0, userPage, sizeof userPage);
 }
 
-// The decoder, with what came in during the probe that was not its answer.
-void StartInput(const term::ProbeResult& probe, bool utf8) {
-  term::DecoderOptions options;
-  options.utf8 = utf8;
-  options.escapeDelayMs = term::EscapeDelay();
-  terminal.decoder = term::InputDecoder(options);
+// The decoder (set up for the character set by ChooseModes), with what came in during the
+// probe that was not its answer.
+void StartInput(const term::ProbeResult& probe) {
   // Answers that come after the probe's time are answers still, not function keys.
-  terminal.lateReports = probe.unanswered;
-  if (terminal.lateReports > 0) terminal.decoder.ExpectCursorReport(true);
+  if (terminal.probe.Waiting()) terminal.decoder.ExpectCursorReport(true);
   std::vector<term::InputEvent> events;
   if (!probe.otherInput.empty())
     Feed(reinterpret_cast<const uint8_t*>(probe.otherInput.data()), probe.otherInput.size(), events);
@@ -156,15 +158,14 @@ void PowerOn() {
   int out = isatty(1) ? 1 : 0;
   TakeTerminalOrEnd(out);
   term::ProbeResult probe = ProbeAndSize(out);
-  bool utf8 = probe.answered ? probe.utf8 : term::LocaleIsUtf8();
-  ChooseModes(utf8, out);
-  PlaceStartCursor(probe);
+  ChooseModes(probe, out);
+  PlaceStartCursor(probe.answers);
   FillUserScreen();
-  StartInput(probe, utf8);
+  StartInput(probe);
   EnterScreen();
   // A code page 437 caller's terminal may show the glyphs of control codes: CTerm says so in
   // its device attributes. Until it has answered (or if it never does), stand-ins are drawn.
-  if (!utf8) {
+  if (!term::Utf8()) {
     std::string ask = "\x1b[c";
     Send(ask);
   }

@@ -27,6 +27,7 @@ TerminfoFacts ReadTerminfo(int fd) {
   // XM is the extended name for xterm's mouse modes; kmous the key a mouse report starts as.
   facts.mouse = HasString("kmous") || HasString("XM");
   facts.cursorShapes = HasString("Ss");
+  facts.dim = HasString("dim");
   del_curterm(cur_term);
   return facts;
 }

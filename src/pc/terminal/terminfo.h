@@ -11,6 +11,7 @@ struct TerminfoFacts {
   bool cursorAddressing = false;  // cup: the cursor can be put anywhere
   bool mouse = false;             // kmous or XM: the terminal reports the mouse
   bool cursorShapes = false;      // Ss: DECSCUSR cursor shapes
+  bool dim = false;               // dim: half-bright text (SGR 2)
 };
 
 TerminfoFacts TerminfoLookUp(int fd);

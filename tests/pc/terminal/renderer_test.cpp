@@ -210,9 +210,10 @@ TEST_F(RendererTest, Cp437OutputHasOnlyAnsiBbsSequences) {
   EXPECT_EQ(rest.find('\x1b'), std::string::npos);
 }
 
+// Black on black shows nothing, as on a colour screen; dark grey shows (see the dim cases).
 TEST_F(RendererTest, MonochromeInvisibleCellsAreBlank) {
   Settle(Utf8Mono);
-  for (uint8_t attribute : {0x00, 0x08, 0x80, 0x88}) {
+  for (uint8_t attribute : {0x00, 0x80}) {
     Put(1, 1, 'Z', attribute);
     std::string out = Draw(Utf8Mono);
     EXPECT_EQ(out.find('Z'), std::string::npos) << int(attribute);
@@ -409,6 +410,50 @@ INSTANTIATE_TEST_SUITE_P(
                  {},
                  {{1, 2, 'a', 0x0F}, {2, 2, ' ', 0x70}},
                  "\x1b[2H\x1b[1ma\x1b[22;7m "},
+        // Monochrome dark grey (08h): dim where the terminal has it, else normal; SGR 22 ends
+        // dim and bold alike.
+        CellCase{"MonoDarkGreyIsDim",
+                 Utf8MonoDim,
+                 {},
+                 {{1, 2, 'a', 0x08}, {2, 2, 'b', 0x07}},
+                 "\x1b[2H\x1b[2ma\x1b[22mb"},
+        CellCase{"MonoDarkGreyThenBright",
+                 Utf8MonoDim,
+                 {},
+                 {{1, 2, 'a', 0x08}, {2, 2, 'b', 0x0F}},
+                 "\x1b[2H\x1b[2ma\x1b[22;1mb"},
+        CellCase{"MonoBrightThenDarkGrey",
+                 Utf8MonoDim,
+                 {},
+                 {{1, 2, 'a', 0x0F}, {2, 2, 'b', 0x88}},
+                 "\x1b[2H\x1b[1ma\x1b[22;2;5mb"},
+        CellCase{"MonoDarkGreyWithoutDimIsNormal", Utf8Mono, {}, {{1, 2, 'a', 0x08}}, "\x1b[2Ha"},
+        CellCase{"MonoDarkGreyBlankStaysBlank",
+                 Utf8MonoDim,
+                 {},
+                 {{1, 2, 'a', 0x08}, {2, 2, ' ', 0x08}, {3, 2, 'b', 0x07}},
+                 "\x1b[2H\x1b[2ma \x1b[22mb"},
+        // The 256-colour palette: the entries nearest to the VGA colours, backgrounds too.
+        CellCase{"Palette256Entries",
+                 Utf8Palette256,
+                 {},
+                 {{1, 2, 'a', 0x06}, {2, 2, 'b', 0x78}},
+                 "\x1b[2H\x1b[38;5;130ma\x1b[38;5;240;48;5;248mb"},
+        // Ambiguous-wide terminals: one-column stand-ins, the reversed ones in reverse.
+        CellCase{"AmbiguousWideStandIns",
+                 Utf8Wide,
+                 {},
+                 {{1, 2, 0xCD, 0x07},
+                  {2, 2, 0xDB, 0x07},
+                  {3, 2, 0xB0, 0x07},
+                  {4, 2, 0xB2, 0x07},
+                  {5, 2, 0xC4, 0x07}},
+                 "\x1b[2H=\x1b[7m \x1b[27m\xE2\x96\x91\x1b[7m\xE2\x96\x91\x1b[27m-"},
+        CellCase{"AmbiguousWideFullBlockInBlackOnGrey",
+                 Utf8Wide,
+                 {},
+                 {{1, 2, 0xDB, 0x70}, {2, 2, 0xDE, 0x07}},
+                 "\x1b[2H\x1b[7;30;47m \x1b[27;37;40m\xE2\x96\x90"},
         // Erasing only where it is cheaper than the blanks and the move after them.
         CellCase{"EraseOfCharactersAndTheMoveAfterIt",
                  Utf8Erasing,
