@@ -30,6 +30,20 @@ constexpr int QueuedSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT, SIG
 constexpr int FaultSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP};
 volatile sig_atomic_t pending[65];
 
+// Writes the emergency sequence and restores the modes; async-signal-safe.
+void EmergencyRestore() {
+  int index = emergencyIndex;
+  const char* p = emergency[index];
+  ssize_t left = emergencyLength[index];
+  while (left > 0) {
+    ssize_t n = write(outFd, p, static_cast<std::size_t>(left));
+    if (n <= 0) break;
+    p += n;
+    left -= n;
+  }
+  if (haveSavedModes) tcsetattr(inFd, TCSAFLUSH, &savedModes);
+}
+
 void OnQueuedSignal(int signal) {
   int saved = errno;
   pending[signal] = 1;
@@ -117,19 +131,6 @@ void SetEmergencySequence(std::string_view bytes) {
   emergencyLength[next] = static_cast<sig_atomic_t>(length);
   std::atomic_signal_fence(std::memory_order_seq_cst);
   emergencyIndex = next;
-}
-
-void EmergencyRestore() {
-  int index = emergencyIndex;
-  const char* p = emergency[index];
-  ssize_t left = emergencyLength[index];
-  while (left > 0) {
-    ssize_t n = write(outFd, p, static_cast<std::size_t>(left));
-    if (n <= 0) break;
-    p += n;
-    left -= n;
-  }
-  if (haveSavedModes) tcsetattr(inFd, TCSAFLUSH, &savedModes);
 }
 
 void InstallSignalHandlers() {

@@ -20,8 +20,6 @@ bool WriteAll(std::string_view data);
 // The bytes that give the terminal back its screen and modes when the program dies by a
 // signal (mouse off, cursor on, primary screen). Set from the main flow, read by handlers.
 void SetEmergencySequence(std::string_view bytes);
-// Writes that sequence and restores the modes; async-signal-safe.
-void EmergencyRestore();
 
 // SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT and SIGWINCH are queued for the main flow; the
 // read end of this pipe becomes readable when one arrives. SIGINT, SIGPIPE and SIGXFSZ are
