@@ -35,7 +35,7 @@ void BlankRow(int row) {
 
 void ScrollUp() {
   const ConsoleRect& w = ConsoleWindow;
-  uint8_t line[160];
+  uint8_t line[RowBytes];
   uint16_t bytes = static_cast<uint16_t>((w.x2 - w.x1 + 1) * 2);
   for (int row = w.y1; row < w.y2; ++row) {
     pc::VideoRead(GetVideoSegment(), CellOffset(w.x1, row + 1), line, bytes);
