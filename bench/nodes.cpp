@@ -283,7 +283,7 @@ int main(int argc, char** argv) {
   std::printf("nodes slowest save to menu drawn: %.2f ms\n", bench::Percentile(figures.save, 100));
   std::printf("nodes whole reports in KSL.APP: %d reports\n", fault.empty() ? Nodes : 0);
   if (!fault.empty()) {
-    std::fprintf(stderr, "nodes: KSL.APP: %s\n", fault.c_str());
+    std::fprintf(stderr, "nodes: %s/KSL.APP, left for a look: %s\n", directory, fault.c_str());
     return 1;
   }
   return 0;

@@ -2,8 +2,9 @@
 // given the same picture side by side.
 //
 // The run is the real program on the virtual PC. A frame is taken wherever the terminal PC
-// brings the terminal up to date: at every key poll, key read and pause (the first two are
-// caught with ld --wrap, the pause with the virtual PC's sleep hook). The bytes of all frames
+// brings the terminal up to date: at every key poll, key read and pause, as for keys typed one
+// at a time (the terminal PC leaves out the frames of keys typed ahead); the first two are
+// caught with ld --wrap, the pause with the virtual PC's sleep hook. The bytes of all frames
 // from one key to the next are that key's frame.
 //
 // What each side is given, so that neither is favoured:
