@@ -46,6 +46,20 @@ enum Scan : uint8_t {
   ScanF12 = 0x86,
 };
 
+// The scan code that a key gives with Alt held; the keys that a sequence names and the PC has
+// no Alt code for (Shift+Tab) are not here.
+struct AltScanCode {
+  uint8_t scan;
+  uint8_t alt;
+};
+constexpr AltScanCode AltScanCodes[] = {
+    {ScanF1, 0x68},     {ScanF2, 0x69},     {ScanF3, 0x6A},   {ScanF4, 0x6B},   {ScanF5, 0x6C},
+    {ScanF6, 0x6D},     {ScanF7, 0x6E},     {ScanF8, 0x6F},   {ScanF9, 0x70},   {ScanF10, 0x71},
+    {ScanF11, 0x8B},    {ScanF12, 0x8C},    {ScanHome, 0x97}, {ScanUp, 0x98},   {ScanPgUp, 0x99},
+    {ScanLeft, 0x9B},   {ScanRight, 0x9D},  {ScanEnd, 0x9F},  {ScanDown, 0xA0}, {ScanPgDn, 0xA1},
+    {ScanInsert, 0xA2}, {ScanDelete, 0xA3},
+};
+
 struct Params {
   uint32_t value[MaxParams] = {};
   bool present[MaxParams] = {};
@@ -62,31 +76,59 @@ void Key(std::vector<InputEvent>& events, uint8_t code) {
 }
 
 // Keys that come from sequences; pasted text that happens to hold one is not a key press.
+// After ESC ESC the key is Alt with it; one that the PC has no Alt code for gives nothing.
 void Extended(DecoderState& s, std::vector<InputEvent>& events, uint8_t scan) {
   if (s.inPaste) return;
+  if (s.alt) {
+    s.alt = false;
+    const AltScanCode* code = std::find_if(std::begin(AltScanCodes), std::end(AltScanCodes),
+                                           [scan](const AltScanCode& c) { return c.scan == scan; });
+    if (code == std::end(AltScanCodes)) return;
+    scan = code->alt;
+  }
   Key(events, 0);
   Key(events, scan);
 }
 
+// A plain key that a sequence names (keypad Enter and characters); with Alt it gives nothing.
 void SequenceKey(DecoderState& s, std::vector<InputEvent>& events, uint8_t code) {
+  if (s.alt) {
+    s.alt = false;
+    return;
+  }
   if (!s.inPaste) Key(events, code);
 }
 
 void ToGround(DecoderState& s) {
   s.phase = Phase::Ground;
   s.length = 0;
+  s.alt = false;
 }
 
 void Begin(DecoderState& s, Phase phase, uint64_t nowMs) {
   s.phase = phase;
   s.phaseStartMs = nowMs;
   s.length = 0;
+  s.alt = false;
+}
+
+// The end of a whole ESC [ or ESC O sequence, whose events start at mark. After ESC ESC a
+// sequence that named no key (a report, a paste marker, an unknown one) was not Alt with a
+// key: the first ESC was a lone Esc, which comes before what the sequence gave.
+void EndSequence(DecoderState& s, std::vector<InputEvent>& events, std::size_t mark) {
+  if (s.alt) {
+    InputEvent esc;
+    esc.code = KeyEsc;
+    events.insert(events.begin() + static_cast<std::ptrdiff_t>(mark), esc);
+  }
+  ToGround(s);
 }
 
 uint64_t PhaseDeadline(const DecoderState& s) {
   switch (s.phase) {
     case Phase::Ground: return 0;
-    case Phase::Escape: return s.phaseStartMs + s.options.escapeDelayMs;
+    case Phase::Escape:
+    case Phase::EscEscape: return s.phaseStartMs + s.options.escapeDelayMs;
     default: return s.phaseStartMs + s.options.sequenceTimeoutMs;
   }
 }
@@ -417,9 +459,10 @@ bool UrxvtShiftKey(const DecoderState& s) {
 
 // A byte of an ESC [ or ESC O sequence: a parameter byte is kept, a final byte ends it.
 void SequenceByte(DecoderState& s, std::vector<InputEvent>& events, uint8_t b, uint64_t nowMs) {
+  const std::size_t mark = events.size();
   if (b == '$' && s.phase == Phase::Csi && UrxvtShiftKey(s)) {
     DispatchCsi(s, events, b);
-    ToGround(s);
+    EndSequence(s, events, mark);
   } else if (b >= 0x20 && b <= 0x3F) {
     if (s.length == MaxSequence)
       s.phase = Phase::Discard;
@@ -430,7 +473,7 @@ void SequenceByte(DecoderState& s, std::vector<InputEvent>& events, uint8_t b, u
       DispatchCsi(s, events, b);
     else
       DispatchSs3(s, events, b);
-    ToGround(s);
+    EndSequence(s, events, mark);
   } else {
     // A control or non-ASCII byte cannot be part of the sequence: drop it, read the byte afresh.
     ToGround(s);
@@ -447,6 +490,8 @@ void Step(DecoderState& s, std::vector<InputEvent>& events, uint8_t b, uint64_t 
         Begin(s, Phase::Csi, nowMs);
       } else if (b == 'O') {
         Begin(s, Phase::Ss3, nowMs);
+      } else if (b == Esc) {
+        Begin(s, Phase::EscEscape, nowMs);
       } else if (b >= 0x20 && b <= 0x7E && !s.inPaste) {
         // Within the Esc wait, so typed with it: Alt and that key, not Esc and then the key.
         AltKey(s, events, b);
@@ -455,6 +500,20 @@ void Step(DecoderState& s, std::vector<InputEvent>& events, uint8_t b, uint64_t 
         SequenceKey(s, events, KeyEsc);
         ToGround(s);
         Ground(s, events, b, nowMs);
+      }
+      return;
+
+    case Phase::EscEscape:
+      // Alt with a key that is itself a sequence: ESC and then that key's sequence. The key
+      // takes the Alt (see Extended); inside a paste neither ESC is anything.
+      if (b == '[' || b == 'O') {
+        Begin(s, b == '[' ? Phase::Csi : Phase::Ss3, nowMs);
+        s.alt = !s.inPaste;
+      } else {
+        // The first ESC was a lone Esc; the second is read as if it had just come.
+        SequenceKey(s, events, KeyEsc);
+        s.phase = Phase::Escape;
+        Step(s, events, b, nowMs);
       }
       return;
 
@@ -486,12 +545,13 @@ void Step(DecoderState& s, std::vector<InputEvent>& events, uint8_t b, uint64_t 
       // Three raw bytes, each offset by 32; any value may come, so none is read as text.
       s.buffer[s.length++] = b;
       if (s.length == 3) {
+        const std::size_t mark = events.size();
         if (s.buffer[0] >= 32) {
           auto coordinate = [](uint8_t v) { return v > 32 ? static_cast<uint32_t>(v - 32) : 0u; };
           MouseEvent(s, events, s.buffer[0] - 32u, coordinate(s.buffer[1]), coordinate(s.buffer[2]),
                      Ending::Press);
         }
-        ToGround(s);
+        EndSequence(s, events, mark);
       }
       return;
 
@@ -523,7 +583,8 @@ void Expire(DecoderState& s, uint64_t nowMs, std::vector<InputEvent>& events) {
   if (s.inPaste && nowMs >= s.lastInputMs && nowMs - s.lastInputMs >= s.options.sequenceTimeoutMs)
     s.inPaste = false;
   if (s.phase == Phase::Ground || nowMs < PhaseDeadline(s)) return;
-  if (s.phase == Phase::Escape) SequenceKey(s, events, KeyEsc);
+  if (s.phase == Phase::EscEscape) SequenceKey(s, events, KeyEsc);  // two lone Escs
+  if (s.phase == Phase::Escape || s.phase == Phase::EscEscape) SequenceKey(s, events, KeyEsc);
   ToGround(s);
 }
 

@@ -14,6 +14,12 @@
 //   is a space, Alt with other punctuation gives nothing. Alt+[ and Alt+O cannot be told from
 //   the start of a sequence. ESC before a control byte stays Esc; inside a paste the ESC is
 //   dropped and the byte is text.
+// - ESC followed within the Esc delay by a whole key sequence (ESC ESC [ A, as rxvt, PuTTY and
+//   xterm's metaSendsEscape send Alt+Up) is Alt with that key: the PC's extended key for the
+//   cursor, editing and function keys (Alt+Up 98h, Alt+F1 68h, ...); keys the PC has no Alt
+//   code for (Shift+Tab, the keypad's Enter and characters) give nothing. ESC ESC alone is two
+//   Escs; before a sequence that names no key (a report, a paste marker) the first ESC is a
+//   lone Esc.
 // - A UTF-8 character whose code page 437 byte is a control code (☺ ◘ ○ ◙ ← ⌂ ...) is dropped,
 //   so that typing or pasting a glyph never acts as Backspace, Enter or Esc.
 // - Inside a bracketed paste only text gets through: Esc, key sequences and mouse reports in
@@ -57,6 +63,7 @@ struct DecoderState {
   enum class Phase : uint8_t {
     Ground,
     Escape,     // ESC seen, waiting to know whether a sequence follows
+    EscEscape,  // ESC ESC: two Escs, or Alt with a key that is itself a sequence
     Csi,        // ESC [ and the parameter bytes so far
     Ss3,        // ESC O and the parameter bytes so far
     LinuxFKey,  // ESC [ [ (Linux console F1-F5)
@@ -69,6 +76,7 @@ struct DecoderState {
   uint64_t phaseStartMs = 0;  // when the ESC, the introducer or the UTF-8 lead byte came
   uint8_t buffer[MaxSequence] = {};
   std::size_t length = 0;
+  bool alt = false;  // the sequence being read came after ESC ESC: the key it names has Alt
 
   // The UTF-8 character being read.
   char32_t utf8Value = 0;

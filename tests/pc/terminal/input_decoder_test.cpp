@@ -119,7 +119,54 @@ const DecodeCase Cases[] = {
     // The 8th-bit Meta form from a code page 437 caller is a character, as any high byte.
     {"Cp437MetaIsACharacter", "\xf8\xb1", "F8 B1", false},
     {"EscEsc", "\x1b\x1b", "1B 1B"},
-    {"EscThenUp", "\x1b\x1b[A", "1B 00 48"},
+    {"EscEscEsc", "\x1b\x1b\x1b", "1B 1B 1B"},
+    {"EscEscEnter", "\x1b\x1b\r", "1B 1B 0D"},
+    {"EscThenAltX", "\x1b\x1bx", "1B 00 2D"},
+    // ESC and a whole key sequence: Alt with that key, the PC's extended key.
+    {"AltUp", "\x1b\x1b[A", "00 98"},
+    {"AltDown", "\x1b\x1b[B", "00 A0"},
+    {"AltLeft", "\x1b\x1b[D", "00 9B"},
+    {"AltRight", "\x1b\x1b[C", "00 9D"},
+    {"AltAppUp", "\x1b\x1bOA", "00 98"},
+    {"AltAppLeft", "\x1b\x1bOD", "00 9B"},
+    {"AltCtrlUp", "\x1b\x1b[1;5A", "00 98"},
+    {"AltHome", "\x1b\x1b[1~", "00 97"},
+    {"AltHomeH", "\x1b\x1b[H", "00 97"},
+    {"AltRxvtHome", "\x1b\x1b[7~", "00 97"},
+    {"AltEnd", "\x1b\x1b[4~", "00 9F"},
+    {"AltEndF", "\x1b\x1bOF", "00 9F"},
+    {"AltPgUp", "\x1b\x1b[5~", "00 99"},
+    {"AltPgDn", "\x1b\x1b[6~", "00 A1"},
+    {"AltInsert", "\x1b\x1b[2~", "00 A2"},
+    {"AltDelete", "\x1b\x1b[3~", "00 A3"},
+    {"AltUrxvtShiftDelete", "\x1b\x1b[3$a", "00 A3 61"},
+    {"AltF1", "\x1b\x1bOP", "00 68"},
+    {"AltF2", "\x1b\x1bOQ", "00 69"},
+    {"AltF3", "\x1b\x1bOR", "00 6A"},
+    {"AltF4", "\x1b\x1bOS", "00 6B"},
+    {"AltF1Tilde", "\x1b\x1b[11~", "00 68"},
+    {"AltF5", "\x1b\x1b[15~", "00 6C"},
+    {"AltF6", "\x1b\x1b[17~", "00 6D"},
+    {"AltF7", "\x1b\x1b[18~", "00 6E"},
+    {"AltF8", "\x1b\x1b[19~", "00 6F"},
+    {"AltF9", "\x1b\x1b[20~", "00 70"},
+    {"AltF10", "\x1b\x1b[21~", "00 71"},
+    {"AltF11", "\x1b\x1b[23~", "00 8B"},
+    {"AltF12", "\x1b\x1b[24~", "00 8C"},
+    {"AltLinuxF1", "\x1b\x1b[[A", "00 68"},
+    {"AltUpThenKeys", "\x1b\x1b[A\x1b[Ax", "00 98 00 48 78"},
+    {"AltUpInCp437", "\x1b\x1b[A", "00 98", false},
+    // With Alt, keys the PC has no Alt code for give nothing; the next key is intact.
+    {"AltShiftTabGivesNothing", "\x1b\x1b[Za", "61"},
+    {"AltKeypadEnterGivesNothing", "\x1b\x1bOMa", "61"},
+    {"AltKeypadZeroGivesNothing", "\x1b\x1bOpa", "61"},
+    // A sequence that names no key after ESC ESC: the first ESC was a lone Esc.
+    {"EscBeforeSgrMouse", "\x1b\x1b[<0;5;5M", "1B m5,5,1"},
+    {"EscBeforeX10Mouse", "\x1b\x1b[M\x20\x5c\x25", "1B m60,5,1"},
+    {"EscBeforeCursorReport", "\x1b\x1b[12;40R", "1B r12,40"},
+    {"EscBeforePaste", "\x1b\x1b[200~hi\x1b[201~", "1B 68 69"},
+    {"EscBeforeUnknown", "\x1b\x1b[99~a", "1B 61"},
+    {"EscBeforeFocusIn", "\x1b\x1b[Ia", "1B 61"},
     // Cursor keys, xterm and application forms, with and without modifiers.
     {"Up", "\x1b[A", "00 48"},
     {"Down", "\x1b[B", "00 50"},
@@ -318,6 +365,7 @@ const DecodeCase Cases[] = {
     {"AfterPaste", "\x1b[200~a\x1b[201~\x1b[A\x1b", "61 00 48 1B"},
     {"PasteEndAlone", "\x1b[201~a", "61"},
     {"PasteKeepsTheKeyOfAnAlt", "\x1b[200~\x1bx\x1b[201~", "78"},
+    {"PasteDropsAltUp", "\x1b[200~\x1b\x1b[Ax\x1b\x1b\x1b[201~", "78"},
 };
 
 void PrintTo(const DecodeCase& c, std::ostream* os) { *os << c.name; }
@@ -401,6 +449,24 @@ TEST(EscTiming, KeyWithinTheWaitIsAltKeyAfterItEscThenKey) {
   EXPECT_EQ(d.Feed("\x1b", 200), "");
   EXPECT_EQ(d.Time(225), "1B");
   EXPECT_EQ(d.Feed("x", 230), "78");
+}
+
+// Alt with a sequence key split over reads: each ESC within the wait of the one before it.
+// An ESC after the wait starts afresh, and a sequence after the wait of ESC ESC is typed.
+TEST(EscTiming, SequenceWithinTheWaitIsAltKeyAfterItEscThenKey) {
+  Decoder d;
+  EXPECT_EQ(d.Feed("\x1b", 100), "");
+  EXPECT_EQ(d.Feed("\x1b", 120), "");
+  EXPECT_EQ(d.Deadline(), 145u);
+  EXPECT_EQ(d.Feed("[", 140), "");
+  EXPECT_EQ(d.Feed("A", 150), "00 98");
+  EXPECT_EQ(d.Deadline(), 0u);
+  EXPECT_EQ(d.Feed("\x1b", 200), "");
+  EXPECT_EQ(d.Feed("\x1b", 230), "1B");
+  EXPECT_EQ(d.Feed("[A", 240), "00 48");
+  EXPECT_EQ(d.Feed("\x1b\x1b", 300), "");
+  EXPECT_EQ(d.Time(325), "1B 1B");
+  EXPECT_EQ(d.Feed("[A", 330), "5B 41");
 }
 
 TEST(EscTiming, EscapeDelayIsAnOption) {
