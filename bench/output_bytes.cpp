@@ -9,14 +9,14 @@
 //
 // What each side is given, so that neither is favoured:
 // - Ours: the renderer with the options the terminal PC chooses for a UTF-8 xterm-256color
-//   (16 colours, cursor shapes, erasing as terminfo's bce and ech allow), the alternate screen
-//   switched as the terminal PC switches it.
+//   (the 256-colour palette's entries nearest to the VGA colours, cursor shapes, erasing as
+//   terminfo's bce and ech allow), the alternate screen switched as the terminal PC does it.
 // - ncurses: newterm on the same TERM, start_color with use_default_colors (so an update does
 //   not end by setting an explicit white on black), a colour pair for every foreground and
-//   background, the same characters and blink. A blank shows only its background, and our
-//   renderer draws it in whatever foreground is current; ncurses gets the same freedom, a
-//   blank handed over in the foreground of the text beside it (see BlankForeground), so that
-//   neither side pays for colour changes nobody sees.
+//   background in the same palette entries, the same characters and blink. A blank shows only its background,
+//   and our renderer draws it in whatever foreground is current; ncurses gets the same freedom, a blank
+//   handed over in the foreground of the text beside it (see BlankForeground), so that neither side pays for
+//   colour changes nobody sees.
 #define NCURSES_WIDECHAR 1
 #include <ncursesw/curses.h>
 #include <sys/stat.h>
@@ -35,6 +35,7 @@
 #include "forms/field_table.h"
 #include "pc/terminal/environment.h"
 #include "pc/terminal/renderer.h"
+#include "pc/terminal/vga_palette.h"
 #include "pc/video_ram.h"
 #include "pc/virtual/virtual_pc.h"
 
@@ -62,7 +63,11 @@ int CursesCursor = -1;
 
 constexpr uint8_t AnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
-short CursesColour(int pc) { return static_cast<short>(AnsiColour[pc & 7] + (pc & 8)); }
+// The colour ncurses is given for a PC colour: the same palette entry as our renderer uses.
+short CursesColour(int pc) {
+  if (Mode.colours == term::Colours::Palette256) return term::Palette256[pc & 15];
+  return static_cast<short>(AnsiColour[pc & 7] + (pc & 8));
+}
 
 long CursesBytes() {
   std::fflush(CursesOut);
@@ -73,7 +78,7 @@ long CursesBytes() {
   return delta;
 }
 
-// The terminal PC's own choices for a UTF-8 xterm-256color without COLORTERM (16 colours).
+// The terminal PC's own choices for a UTF-8 xterm-256color without COLORTERM.
 void ChooseMode() {
   setenv("TERM", "xterm-256color", 1);
   unsetenv("COLORTERM");
@@ -83,8 +88,9 @@ void ChooseMode() {
   Mode.colours = term::ChooseColours(true, fd);
   Mode.cursorShapes = term::TakesCursorShapes(true);
   term::ChooseErasing(Mode, fd);
-  if (Mode.colours != term::Colours::Sixteen || !Mode.eraseLine) {
-    std::fprintf(stderr, "output_bytes: terminfo gives no 16-colour bce xterm-256color\n");
+  bool colours = Mode.colours == term::Colours::Sixteen || Mode.colours == term::Colours::Palette256;
+  if (!colours || !Mode.eraseLine) {
+    std::fprintf(stderr, "output_bytes: terminfo gives no 16- or 256-colour bce xterm-256color\n");
     std::exit(1);
   }
 }

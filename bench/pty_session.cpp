@@ -20,6 +20,7 @@
 #include "app/screen_images.h"
 #include "common/cp437.h"
 #include "forms/field_table.h"
+#include "pc/terminal/vga_palette.h"
 
 namespace bench {
 namespace {
@@ -37,6 +38,18 @@ void Put(PtySession& s, char32_t c) {
 void Erase(PtySession& s, int row, int from, int to) {
   for (int c = std::max(from, 0); c < std::min(to, Columns); ++c)
     s.screen.cells[row][c] = {' ', static_cast<uint8_t>((s.attribute & 0x70) | 0x07)};
+}
+
+// The PC colour that kslapp draws with a 256-colour palette entry or a 24-bit colour, or -1.
+int PcColourOfEntry(int entry) {
+  for (int colour = 0; colour < 16; ++colour)
+    if (term::Palette256[colour] == entry) return colour;
+  return -1;
+}
+int PcColourOfRgb(uint32_t rgb) {
+  for (int colour = 0; colour < 16; ++colour)
+    if (term::VgaPalette[colour] == rgb) return colour;
+  return -1;
 }
 
 void Sgr(PtySession& s, const std::vector<int>& p) {
@@ -63,8 +76,16 @@ void Sgr(PtySession& s, const std::vector<int>& p) {
       a = (a & 0x8F) | AnsiColour[n - 40] << 4;
     else if (n == 49)
       a &= 0x8F;
-    else if (n == 38 || n == 48)
-      i += (i + 1 < p.size() && p[i + 1] == 2) ? 4 : 2;  // not used on xterm
+    else if ((n == 38 || n == 48) && i + 2 < p.size() && p[i + 1] == 5) {
+      // The 256-colour palette: the entry nearest to a PC colour stands for it.
+      int colour = PcColourOfEntry(p[i + 2]);
+      if (colour >= 0) a = n == 38 ? (a & 0xF0) | colour : (a & 0x8F) | (colour & 7) << 4;
+      i += 2;
+    } else if ((n == 38 || n == 48) && i + 4 < p.size() && p[i + 1] == 2) {
+      int colour = PcColourOfRgb(static_cast<uint32_t>(p[i + 2] << 16 | p[i + 3] << 8 | p[i + 4]));
+      if (colour >= 0) a = n == 38 ? (a & 0xF0) | colour : (a & 0x8F) | (colour & 7) << 4;
+      i += 4;
+    }
   }
 }
 
