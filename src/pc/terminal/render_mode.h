@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "pc/video_ram.h"
+
 namespace term {
 
 enum class Charset : uint8_t { Utf8, Cp437 };
@@ -24,8 +26,9 @@ struct RenderMode {
   bool dim = false;            // the terminal shows half-bright text (SGR 2)
 };
 
-inline constexpr int Columns = 80;
-inline constexpr int Rows = 25;
+// The page the renderer draws is the adapter's text page.
+inline constexpr int Columns = pc::ScreenColumns;
+inline constexpr int Rows = pc::ScreenRows;
 inline constexpr int Cells = Columns * Rows;
 
 }  // namespace term

@@ -33,29 +33,23 @@ void AppendRgb(std::string& out, unsigned rgb) {
   AppendNumber(out, rgb & 0xFF);
 }
 
-void AppendForeground(std::string& out, uint8_t colour, const RenderMode& mode) {
-  if (mode.colours == Colours::TrueColour && mode.charset == Charset::Utf8) {
-    out += "38;2;";
+// One layer's colour: layer 3 is the foreground, 4 the background. A background is one of the
+// eight dark colours (the attribute's top bit is blink), so only a foreground takes the bright
+// 16-colour form.
+void AppendColour(std::string& out, char layer, uint8_t colour, const RenderMode& mode) {
+  bool utf8 = mode.charset == Charset::Utf8;
+  if (utf8 && mode.colours == Colours::TrueColour) {
+    out += layer;
+    out += "8;2;";
     AppendRgb(out, VgaPalette[colour]);
-  } else if (mode.colours == Colours::Palette256 && mode.charset == Charset::Utf8) {
-    out += "38;5;";
+  } else if (utf8 && mode.colours == Colours::Palette256) {
+    out += layer;
+    out += "8;5;";
     AppendNumber(out, Palette256[colour]);
-  } else if (colour >= 8 && mode.charset == Charset::Utf8) {
+  } else if (utf8 && layer == '3' && colour >= 8) {
     AppendNumber(out, 90 + AnsiColour[colour - 8]);
   } else {
-    AppendNumber(out, 30 + AnsiColour[colour & 7]);
-  }
-}
-
-void AppendBackground(std::string& out, uint8_t colour, const RenderMode& mode) {
-  if (mode.colours == Colours::TrueColour && mode.charset == Charset::Utf8) {
-    out += "48;2;";
-    AppendRgb(out, VgaPalette[colour]);
-  } else if (mode.colours == Colours::Palette256 && mode.charset == Charset::Utf8) {
-    out += "48;5;";
-    AppendNumber(out, Palette256[colour]);
-  } else {
-    AppendNumber(out, 40 + AnsiColour[colour & 7]);
+    AppendNumber(out, (layer - '0') * 10 + AnsiColour[colour & 7]);
   }
 }
 
@@ -174,8 +168,8 @@ void AppendRendition(Pen& pen, const Rendition& target, const RenderMode& mode, 
     if (target.blink) part([&] { parts += '5'; });
     if (target.reverse) part([&] { parts += '7'; });
     if (colour) {
-      part([&] { AppendForeground(parts, target.foreground, mode); });
-      part([&] { AppendBackground(parts, target.background, mode); });
+      part([&] { AppendColour(parts, '3', target.foreground, mode); });
+      part([&] { AppendColour(parts, '4', target.background, mode); });
     }
   } else {
     if (intensityOff) part([&] { parts += "22"; });
@@ -185,9 +179,9 @@ void AppendRendition(Pen& pen, const Rendition& target, const RenderMode& mode, 
     if (now.blink != target.blink) part([&] { parts += target.blink ? "5" : "25"; });
     if (now.reverse != target.reverse) part([&] { parts += target.reverse ? "7" : "27"; });
     if (colour && now.foreground != target.foreground)
-      part([&] { AppendForeground(parts, target.foreground, mode); });
+      part([&] { AppendColour(parts, '3', target.foreground, mode); });
     if (colour && now.background != target.background)
-      part([&] { AppendBackground(parts, target.background, mode); });
+      part([&] { AppendColour(parts, '4', target.background, mode); });
   }
   out += "\x1b[";
   out += parts;
