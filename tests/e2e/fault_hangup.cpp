@@ -2,9 +2,12 @@
 // 80 x 25 (a UTF-8 terminal that answers every ESC[6n), types the given keys once the output
 // has settled, then closes the terminal's side of the pty and measures how the program ends.
 //
-//   fault_hangup [--no-ctty] [--keys TEXT] program [args...]
+//   fault_hangup [--no-ctty] [--stalled] [--keys TEXT] program [args...]
 //     --no-ctty  the pty is not the program's controlling terminal, so no SIGHUP comes: the
 //                program learns of the hang-up only from reading its input
+//     --stalled  the line stalls instead: nothing more is read from the pty while resizes make
+//                the program redraw until its output blocks, then SIGHUP comes with the pty
+//                still open
 //     --keys     typed after the start, each followed by a pause for the output to settle
 //   Prints "exit_ms=N cpu_ms=N status=N": time from the close to the end, CPU time used in
 //   that while, exit code (128 + signal when killed). A program still running 3 s after the
@@ -84,17 +87,19 @@ long ProcCpuMs(pid_t pid) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool controlling = true;
+  bool controlling = true, stalled = false;
   std::string keys;
   int i = 1;
   for (; i < argc && argv[i][0] == '-'; ++i) {
     if (std::strcmp(argv[i], "--no-ctty") == 0)
       controlling = false;
+    else if (std::strcmp(argv[i], "--stalled") == 0)
+      stalled = true;
     else if (std::strcmp(argv[i], "--keys") == 0 && i + 1 < argc)
       keys = argv[++i];
   }
   if (i >= argc) {
-    std::fprintf(stderr, "usage: %s [--no-ctty] [--keys TEXT] program [args...]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s [--no-ctty] [--stalled] [--keys TEXT] program [args...]\n", argv[0]);
     return 2;
   }
   int slave = -1;
@@ -121,9 +126,21 @@ int main(int argc, char** argv) {
     Settle(100, 3000);
   }
 
+  if (stalled) {
+    // Each resize is a whole screen anew, a few KiB, until the pty's buffer is full.
+    for (int n = 0; n < 200; ++n) {
+      winsize other{25, static_cast<unsigned short>(n % 2 == 0 ? 81 : 80), 0, 0};
+      ioctl(master, TIOCSWINSZ, &other);
+      usleep(5000);
+    }
+    usleep(300 * 1000);
+  }
   const long cpuBefore = ProcCpuMs(pid);
   const long closedAt = NowMs();
-  close(master);
+  if (stalled)
+    kill(pid, SIGHUP);
+  else
+    close(master);
   int status = 0;
   rusage usage{};
   pid_t ended = 0;

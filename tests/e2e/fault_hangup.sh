@@ -29,3 +29,12 @@ for ctty in "" --no-ctty; do
     echo "ok: $name: $result, $found"
   done
 done
+
+# SIGHUP while the line has stalled and the program's output is blocked: still the hang-up's
+# exit code, within the second that an ending signal is given to be taken up.
+result=$(env TERM=xterm-256color LANG=C.UTF-8 "$E2E_HELPERS/fault_hangup" --stalled --keys x2zeus \
+  "$KSLAPP" 2>stderr) || e2e_fail "SIGHUP with the output stalled: $result"
+eval "$result"
+[ "$status" = 129 ] || e2e_fail "SIGHUP with the output stalled: exit code $status"
+[ "$exit_ms" -lt 2500 ] || e2e_fail "SIGHUP with the output stalled: ended after $exit_ms ms"
+echo "ok: SIGHUP with the output stalled: $result"

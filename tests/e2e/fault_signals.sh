@@ -1,6 +1,7 @@
 # SIGTERM and SIGHUP in every state of a run: the terminal's modes, screen, cursor and mouse
 # reporting come back, the exit code says which signal it was, and KSL.APP holds only whole
-# reports (none unless one was saved before the signal).
+# reports (none unless one was saved before the signal). Every other signal whose default
+# action ends a program does the same in the menu and in a field.
 source "$(dirname "$0")/lib.sh" "$1"
 
 given_back() {  # $1: the case
@@ -62,4 +63,20 @@ for signal in TERM HUP; do
     [ "$found" = "$reports reports" ] || e2e_fail "$name: KSL.APP holds $found, not $reports"
     echo "ok: $name, exit code $rc, $found"
   done
+done
+
+others=(XCPU USR1 USR2 VTALRM PROF IO ALRM RTMIN RTMIN+5 RTMAX)
+kill -l PWR >/dev/null 2>&1 && others+=(PWR)
+kill -l STKFLT >/dev/null 2>&1 && others+=(STKFLT)
+for i in "${!others[@]}"; do
+  signal=${others[$i]}
+  state=menu
+  [ $((i % 2)) = 1 ] && state=field
+  name="SIG$signal in $state"
+  reach "$state"
+  kill -"$signal" "$(e2e_pid)"
+  rc=$(e2e_wait_exit 3) || e2e_fail "$name: did not end"
+  [ "$rc" = $((128 + $(kill -l "$signal"))) ] || e2e_fail "$name: exit code $rc"
+  given_back "$name"
+  echo "ok: $name, exit code $rc"
 done

@@ -114,9 +114,6 @@ void EnterScreen() {
 void HandleSignals() {
   while (int signal = TakeSignal()) {
     switch (signal) {
-      case SIGTERM:
-      case SIGHUP:
-      case SIGQUIT: EndBySignal(signal);
       case SIGTSTP:
         GiveBack(LateInput::Drain);
         StopWithDefault(SIGTSTP);
@@ -134,7 +131,7 @@ void HandleSignals() {
         TakeSize();
         Redraw();
         break;
-      default: break;
+      default: EndBySignal(signal);
     }
   }
 }

@@ -63,6 +63,7 @@ struct Terminal {
   std::string pending;                      // bytes that go out with the next frame
   int pointerColumn = -1, pointerRow = -1;  // the cell where the last frame drew the pointer
   bool toneOn = false;                      // a tone sounds: its bell has rung
+  uint64_t lastBellMs = 0;                  // when the terminal last rang, 0: never
 
   // Input.
   InputDecoder decoder;

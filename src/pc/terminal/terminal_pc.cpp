@@ -24,6 +24,16 @@ namespace {
 using namespace term;
 
 constexpr int ProbeTimeoutMs = 500;
+// A paste into a full field is hundreds of refused keys at once: the terminal rings for the
+// first, and again only when this much time has passed (a PC's refusal tone lasts 25 ms).
+constexpr uint64_t BellGapMs = 100;
+
+void RingBell() {
+  const uint64_t now = NowMs();
+  if (terminal.lastBellMs != 0 && now - terminal.lastBellMs < BellGapMs) return;
+  terminal.lastBellMs = now;
+  terminal.pending += '\a';
+}
 constexpr int NoCursorAddressingExitCode = 3;
 
 // A terminal that cannot place the cursor would get a screen of escape codes: the program does
@@ -204,11 +214,11 @@ void MouseInterrupt(MouseRegisters& registers) {
 
 void SpeakerOn(uint16_t) {
   // No speaker on a terminal: the bell, once per tone.
-  if (!terminal.toneOn) terminal.pending += '\a';
+  if (!terminal.toneOn) RingBell();
   terminal.toneOn = true;
 }
 void SpeakerOff() { terminal.toneOn = false; }
-void Bell() { terminal.pending += '\a'; }
+void Bell() { RingBell(); }
 
 Date Today() {
   std::time_t now = std::time(nullptr);

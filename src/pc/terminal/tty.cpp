@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -19,6 +20,10 @@ namespace {
 int inFd = 0, outFd = 1;
 termios savedModes;
 volatile sig_atomic_t haveSavedModes = 0;
+// Standard output on a terminal of its own (kslapp > /dev/pts/N): its output modes are
+// ours too, or it would turn every line feed into CR LF.
+termios savedOutputModes;
+volatile sig_atomic_t haveSavedOutputModes = 0;
 
 // Two buffers, so that a handler never reads one that is being rewritten.
 char emergency[2][256];
@@ -26,9 +31,24 @@ volatile sig_atomic_t emergencyLength[2] = {0, 0};
 volatile sig_atomic_t emergencyIndex = 0;
 
 int signalPipe[2] = {-1, -1};
-constexpr int QueuedSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT, SIGWINCH};
+// Signals that end the program, whose default action would leave the terminal raw; the
+// real-time signals from SIGRTMIN to SIGRTMAX come on top (their numbers are known only at run
+// time). SIGALRM ends it too, through the handler of the deadline below.
+constexpr int EndingSignals[] = {
+    SIGTERM,   SIGHUP, SIGQUIT, SIGXCPU, SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF, SIGIO,
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+};
+constexpr int OtherQueuedSignals[] = {SIGTSTP, SIGCONT, SIGWINCH};
 constexpr int FaultSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP};
-volatile sig_atomic_t pending[65];
+volatile sig_atomic_t pending[NSIG];
+volatile sig_atomic_t ending[NSIG];
+// The first ending signal, which the deadline's exit code names.
+volatile sig_atomic_t firstEnding = 0;
 
 // Writes the emergency sequence and restores the modes; async-signal-safe.
 void EmergencyRestore() {
@@ -42,6 +62,7 @@ void EmergencyRestore() {
     left -= n;
   }
   if (haveSavedModes) tcsetattr(inFd, TCSAFLUSH, &savedModes);
+  if (haveSavedOutputModes) tcsetattr(outFd, TCSANOW, &savedOutputModes);
 }
 
 void OnQueuedSignal(int signal) {
@@ -50,14 +71,32 @@ void OnQueuedSignal(int signal) {
   char byte = static_cast<char>(signal);
   if (write(signalPipe[1], &byte, 1) < 0) {
   }
-  // An ending signal that the main flow does not take up within a second ends the program here.
-  if (signal == SIGTERM || signal == SIGHUP || signal == SIGQUIT) alarm(1);
+  // An ending signal that the main flow does not take up within a second (its output stalled,
+  // say) ends the program here, with the same exit code.
+  if (ending[signal] && firstEnding == 0) {
+    firstEnding = signal;
+    alarm(1);
+  }
   errno = saved;
 }
 
 void OnAlarm(int) {
   EmergencyRestore();
-  _exit(128 + SIGTERM);
+  _exit(128 + (firstEnding != 0 ? firstEnding : SIGALRM));
+}
+
+// The output modes of a raw terminal: bytes go out as they are.
+void SetRawOutput(const termios& modes, int fd) {
+  termios raw = modes;
+  raw.c_oflag &= ~OPOST;
+  tcsetattr(fd, TCSANOW, &raw);
+}
+
+bool OtherTerminal(int in, int out) {
+  struct stat input {
+  }, output{};
+  return out != in && isatty(out) && fstat(in, &input) == 0 && fstat(out, &output) == 0 &&
+         input.st_rdev != output.st_rdev;
 }
 
 void OnFault(int signal) {
@@ -82,6 +121,7 @@ bool TakeTerminal(int in, int out) {
   outFd = out;
   if (!isatty(in) || tcgetattr(in, &savedModes) != 0) return false;
   haveSavedModes = 1;
+  if (OtherTerminal(in, out) && tcgetattr(out, &savedOutputModes) == 0) haveSavedOutputModes = 1;
   SetRawMode();
   return true;
 }
@@ -97,10 +137,12 @@ void SetRawMode() {
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
   tcsetattr(inFd, TCSANOW, &raw);
+  if (haveSavedOutputModes) SetRawOutput(savedOutputModes, outFd);
 }
 
 void RestoreModes() {
   if (haveSavedModes) tcsetattr(inFd, TCSAFLUSH, &savedModes);
+  if (haveSavedOutputModes) tcsetattr(outFd, TCSANOW, &savedOutputModes);
 }
 
 int InputFd() { return inFd; }
@@ -142,7 +184,11 @@ void InstallSignalHandlers() {
   }
   // The main flow learns of these through the pipe (poll is never restarted); the program's
   // other system calls are not to fail with EINTR because of them.
-  for (int signal : QueuedSignals) Install(signal, OnQueuedSignal, SA_RESTART);
+  for (int signal : EndingSignals) ending[signal] = 1;
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX && signal < NSIG; ++signal) ending[signal] = 1;
+  for (int signal = 1; signal < NSIG; ++signal)
+    if (ending[signal]) Install(signal, OnQueuedSignal, SA_RESTART);
+  for (int signal : OtherQueuedSignals) Install(signal, OnQueuedSignal, SA_RESTART);
   Install(SIGALRM, OnAlarm, 0);
   for (int signal : FaultSignals) Install(signal, OnFault, SA_RESETHAND);
   Install(SIGINT, SIG_IGN, 0);
@@ -159,7 +205,13 @@ int TakeSignal() {
   while (read(signalPipe[0], buffer, sizeof buffer) > 0) {
   }
   // Ending signals first, then a stop, then the rest.
-  for (int signal : {SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT, SIGWINCH}) {
+  for (int signal = 1; signal < NSIG; ++signal) {
+    if (ending[signal] && pending[signal]) {
+      pending[signal] = 0;
+      return signal;
+    }
+  }
+  for (int signal : OtherQueuedSignals) {
     if (pending[signal]) {
       pending[signal] = 0;
       return signal;
