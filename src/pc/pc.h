@@ -62,6 +62,13 @@ void Sleep(uint16_t milliseconds);
 void* AllocateBlock(std::size_t size);
 void FreeBlock(void* block, std::size_t size);
 
+// An exclusive lock (flock) on an open file of the program's, waited for while another
+// process holds it. The PC goes on meanwhile: note stands on its screen as a line of its own,
+// its signals and hang-ups are handled, and keys typed during the wait are dropped. False
+// after milliseconds with the lock still held (errno EWOULDBLOCK), or when the file cannot be
+// locked (errno says why).
+bool LockFile(int descriptor, std::string_view note, uint32_t milliseconds);
+
 // Ending the program. Halt ends it with an exit code; HaltWithReport first shows the report
 // where the user can still read it after the program has ended.
 [[noreturn]] void Halt(int exitCode);

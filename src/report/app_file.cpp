@@ -12,6 +12,7 @@
 #include <string>
 
 #include "common/retry_interrupted.h"
+#include "pc/pc.h"
 #include "report/end_record.h"
 #include "report/file_exists.h"
 #include "report/io_check.h"
@@ -20,12 +21,16 @@ AppFileState AppFile;
 
 namespace {
 
+// Another program holding the lock (a stuck node, a sysop's tool) is waited for this long.
+constexpr uint32_t LockWaitMs = 30'000;
+constexpr std::string_view LockNote = "Waiting for KSL.APP, which another program has locked...";
+
 // Leaves no descriptor behind, as the run may go on under a test.
-[[noreturn]] void FailAppFile(int error) {
+[[noreturn]] void FailAppFile(int error, std::string_view why = {}) {
   if (AppFile.Descriptor >= 0) ::close(AppFile.Descriptor);
   AppFile.Descriptor = -1;
   AppFile.Pending.clear();
-  HaltOnIoError(error);
+  HaltOnIoError(error, why);
 }
 
 // Returns 0 or the error number.
@@ -79,7 +84,7 @@ bool StillNamed(const struct stat& opened) {
 // the report goes where the next sysop's move will find it. Returns 0 or the error number.
 int LockNamedFile(struct stat& status) {
   for (;;) {
-    if (RetryInterrupted([&] { return ::flock(AppFile.Descriptor, LOCK_EX); }) < 0) return errno;
+    if (!pc::LockFile(AppFile.Descriptor, LockNote, LockWaitMs)) return errno;
     if (::fstat(AppFile.Descriptor, &status) != 0) return errno;
     if (StillNamed(status)) return 0;
     const int descriptor = OpenByName(IfMissing::Create);
@@ -151,7 +156,10 @@ void WriteAppLine(std::string_view text) {
 
 void CloseAppFile() {
   if (AppFile.Descriptor < 0) FailAppFile(EBADF);
-  if (const int error = AppendWhole(AppFile.Pending); error != 0) FailAppFile(error);
+  if (const int error = AppendWhole(AppFile.Pending); error == EWOULDBLOCK)
+    FailAppFile(error, "the report was not saved, as KSL.APP stayed locked by another program for 30 s");
+  else if (error != 0)
+    FailAppFile(error);
   if (AppFile.Created) FlushCurrentDirectory();
   const int descriptor = AppFile.Descriptor;
   AppFile.Descriptor = -1;

@@ -7,9 +7,10 @@
 #include "pc/pc.h"
 
 namespace {
-std::string IoErrorReport(int error) {
-  return "kslapp: KSL.APP: " + std::string(std::strerror(error)) + " (error " + std::to_string(error) + ")";
+std::string IoErrorReport(int error, std::string_view why) {
+  const std::string what = why.empty() ? std::string(std::strerror(error)) : std::string(why);
+  return "kslapp: KSL.APP: " + what + " (error " + std::to_string(error) + ")";
 }
 }  // namespace
 
-void HaltOnIoError(int error) { pc::HaltWithReport(error, IoErrorReport(error)); }
+void HaltOnIoError(int error, std::string_view why) { pc::HaltWithReport(error, IoErrorReport(error, why)); }

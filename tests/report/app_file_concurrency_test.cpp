@@ -65,5 +65,33 @@ TEST_F(AppFileConcurrencyTest, AppendWaitsForTheLockOfAnotherNode) {
   EXPECT_EQ(ReadBytes("KSL.APP"), "earlier\r\nother node\r\n" + Golden("coder"));
 }
 
+// A lock that another program never lets go of ends the save after the wait, with the file as
+// it was; the wait is the PC's, which says so on its screen.
+TEST_F(AppFileConcurrencyTest, LockHeldForEverEndsTheSaveAsAnError) {
+  WriteBytes("KSL.APP", "earlier\r\n");
+  const int other = ::open("KSL.APP", O_WRONLY | O_APPEND);
+  ASSERT_GE(other, 0);
+  ASSERT_EQ(::flock(other, LOCK_EX), 0);
+  vpc::SetLockPatience(200);
+  FillRecord(CoderCase());
+  const uint64_t before = vpc::NowMs();
+  const RunResult result = RunGuarded([] { SaveOneReport(FormKind::Coder); });
+  ::close(other);
+  EXPECT_TRUE(result.halted);
+  EXPECT_EQ(result.exitCode, EWOULDBLOCK);
+  EXPECT_EQ(result.report,
+            "kslapp: KSL.APP: the report was not saved, as KSL.APP stayed locked by another program for 30 s "
+            "(error " +
+                std::to_string(EWOULDBLOCK) + ")");
+  EXPECT_EQ(vpc::NowMs() - before, 30000u);
+  const std::vector<std::string>& log = vpc::Log();
+  const std::vector<std::string> waited(log.end() - 3, log.end());
+  EXPECT_EQ(waited,
+            (std::vector<std::string>{"lockwait Waiting for KSL.APP, which another program has locked...",
+                                      "lock timeout", "halt " + std::to_string(EWOULDBLOCK)}));
+  EXPECT_EQ(ReadBytes("KSL.APP"), "earlier\r\n");
+  EXPECT_EQ(AppFile.Descriptor, -1);
+}
+
 }  // namespace
 }  // namespace report_test

@@ -63,6 +63,21 @@ const uint8_t* MappedPage(const uint8_t* page, const RowMapping& mapping, uint8_
   return shown;
 }
 
+// The page with the note over its bottom row, dark on light grey (which shows on a monochrome
+// terminal too). Video memory is not touched: the next frame without the note puts the
+// program's row back.
+const uint8_t* WithNote(const uint8_t* page, uint8_t* noted) {
+  std::memcpy(noted, page, pc::PageBytes);
+  uint8_t* row = noted + (Rows - 1) * Columns * 2;
+  for (int column = 0; column < Columns; ++column) {
+    const std::size_t at = static_cast<std::size_t>(column);
+    row[2 * column] =
+        at >= 1 && at <= terminal.note.size() ? static_cast<uint8_t>(terminal.note[at - 1]) : ' ';
+    row[2 * column + 1] = 0x70;
+  }
+  return noted;
+}
+
 }  // namespace
 
 // Nothing is known of what the terminal shows: the next frame draws everything.
@@ -73,6 +88,8 @@ void ForgetShown() {
 
 void Present(bool programScreen) {
   const uint8_t* page = pc::VisiblePage(pc::ActiveSegment(terminal.bios));
+  uint8_t noted[pc::PageBytes];
+  if (!terminal.note.empty()) page = WithNote(page, noted);
   // The menu polls a hundred times a second: an unchanged screen costs one comparison.
   int pointerColumn = -1, pointerRow = -1;
   pc::PointerCell(terminal.mouse, pointerColumn, pointerRow);

@@ -70,15 +70,15 @@ void Feed(const uint8_t* bytes, std::size_t count, std::vector<InputEvent>& even
 }
 
 // Waits up to timeoutMs for input or a signal and handles what came.
-void Pump(int timeoutMs) {
+bool Pump(int timeoutMs, int alsoFd) {
   uint64_t deadline = terminal.decoder.Deadline();
   uint64_t now = NowMs();
   if (deadline != 0) {
     int untilDeadline = deadline > now ? static_cast<int>(deadline - now) : 0;
     if (timeoutMs < 0 || untilDeadline < timeoutMs) timeoutMs = untilDeadline;
   }
-  pollfd fds[2] = {{InputFd(), POLLIN, 0}, {SignalFd(), POLLIN, 0}};
-  int ready = poll(fds, 2, timeoutMs);
+  pollfd fds[3] = {{InputFd(), POLLIN, 0}, {SignalFd(), POLLIN, 0}, {alsoFd, POLLIN, 0}};
+  int ready = poll(fds, alsoFd >= 0 ? 3 : 2, timeoutMs);
   std::vector<InputEvent> events;
   if (ready > 0 && (fds[1].revents & POLLIN)) HandleSignals();
   if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL))) {
@@ -89,6 +89,7 @@ void Pump(int timeoutMs) {
   }
   terminal.decoder.Tick(NowMs(), events);
   TakeEvents(events);
+  return ready > 0 && alsoFd >= 0 && (fds[2].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
 }
 
 }  // namespace term

@@ -50,8 +50,9 @@ struct Terminal {
   bool cursorColourSet = false;     // the cursor's colour is ours, to be reset on the way out
   bool userScreen = false;          // the user's screen is back (closing)
   bool noticeShown = false;         // the too-small notice stands in for the program's screen
-  RowMapping rowMapping;  // the page's rows on the terminal's (on 24 rows, one is left out)
-  int bottomChange = -1;  // which of the page's rows 24 and 25 changed last (0-based)
+  RowMapping rowMapping;            // the page's rows on the terminal's (on 24 rows, one is left out)
+  int bottomChange = -1;            // which of the page's rows 24 and 25 changed last (0-based)
+  std::string note;                 // a line of the terminal PC's own over the bottom row, or empty
   // The user's cursor at start, as the terminal reported it (0-based, maybe beyond 80 x 25),
   // and as the BIOS cursor starts there, within 80 x 25.
   int userCursorColumn = 0, userCursorRow = 0;
@@ -115,6 +116,8 @@ void TakeLateAnswer(const CursorReport& report);  // an answer after the start: 
 // Input (input_pump.cpp).
 void Feed(const uint8_t* bytes, std::size_t count, std::vector<InputEvent>& events);
 void TakeEvents(std::vector<InputEvent>& events);
-void Pump(int timeoutMs);  // waits up to timeoutMs (-1: no limit) for input or a signal
+// Waits up to timeoutMs (-1: no limit) for input or a signal, or for alsoFd to become readable
+// (true when it has).
+bool Pump(int timeoutMs, int alsoFd = -1);
 
 }  // namespace term

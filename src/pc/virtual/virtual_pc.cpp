@@ -1,6 +1,10 @@
 // The virtual PC: every device of the seam as plain state that tests set and read.
 #include "pc/virtual/virtual_pc.h"
 
+#include <poll.h>
+
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -11,6 +15,7 @@
 #include "common/cell_offset.h"
 #include "pc/bios.h"
 #include "pc/keyboard_buffer.h"
+#include "pc/lock_waiter.h"
 #include "pc/mouse_driver.h"
 #include "pc/video_ram.h"
 
@@ -40,6 +45,7 @@ struct Machine {
   std::size_t freeMemory = std::numeric_limits<std::size_t>::max() / 2, allocated = 0;
   std::map<void*, std::size_t> blocks;  // owned by the machine: a reset frees them
   std::vector<std::string> log;
+  uint32_t lockPatienceMs = std::numeric_limits<uint32_t>::max();
 };
 
 Machine machine;
@@ -84,6 +90,7 @@ void Reset() {
 void SetEquipment(uint16_t word) { machine.bios.equipment = word; }
 void SetDate(pc::Date date) { machine.date = date; }
 void SetFreeMemory(std::size_t bytes) { machine.freeMemory = bytes; }
+void SetLockPatience(uint32_t milliseconds) { machine.lockPatienceMs = milliseconds; }
 std::size_t AllocatedBytes() { return machine.allocated; }
 
 void PushKeys(std::string_view codes) {
@@ -214,6 +221,31 @@ void Sleep(uint16_t milliseconds) {
   vpc::Note("sleep " + std::to_string(milliseconds));
   if (machine.onSleep) machine.onSleep(milliseconds);
   machine.now += milliseconds;
+}
+
+bool LockFile(int descriptor, std::string_view note, uint32_t milliseconds) {
+  if (TryLock(descriptor)) return true;
+  if (errno != EWOULDBLOCK) return false;
+  vpc::Note("lockwait " + std::string(note));
+  LockWaiter waiter;
+  if (!StartLockWaiter(descriptor, waiter)) return false;
+  // Real time: another process holds the lock. The clock moves on by the time waited, and by
+  // all of the time asked for when the test's patience ran out first.
+  using Clock = std::chrono::steady_clock;
+  const uint32_t patience = std::min(milliseconds, machine.lockPatienceMs);
+  const Clock::time_point start = Clock::now(), end = start + std::chrono::milliseconds(patience);
+  bool ready = false;
+  for (Clock::time_point now = start; !ready && now < end; now = Clock::now()) {
+    pollfd fd{waiter.ready, POLLIN, 0};
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - now).count();
+    ready = ::poll(&fd, 1, static_cast<int>(left) + 1) > 0;
+  }
+  const bool locked = StopLockWaiter(waiter, descriptor);
+  const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+  machine.now += locked ? static_cast<uint64_t>(waited) : milliseconds;
+  vpc::Note(locked ? "locked" : "lock timeout");
+  if (!locked) errno = EWOULDBLOCK;
+  return locked;
 }
 
 void* AllocateBlock(std::size_t size) {

@@ -31,6 +31,9 @@ void SetDate(pc::Date date);
 // std::logic_error.
 void SetFreeMemory(std::size_t bytes);
 std::size_t AllocatedBytes();
+// A lock wait (pc::LockFile) lasts at most this long in real time, whatever time the program
+// gives it; after Reset, the program's own time.
+void SetLockPatience(uint32_t milliseconds);
 
 // The script. Keys are delivered in order; a mouse state takes effect when the keyboard
 // reaches it in the script, and stays until the next one.
@@ -82,6 +85,7 @@ uint8_t Peek(uint16_t segment, uint16_t offset);
 std::vector<uint8_t> Page();
 
 // Events in order: "shape 14 00", "sleep 2500", "tone 150", "notone", "bell", "halt 0",
+// "lockwait <note>" then "locked" or "lock timeout",
 // "mouse reset|show|hide|setpos 415 31".
 const std::vector<std::string>& Log();
 

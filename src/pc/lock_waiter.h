@@ -1,0 +1,23 @@
+// Waiting for a file's lock without blocking the PC: a helper process blocks in flock on the
+// PC's behalf while the PC itself waits in poll, for the helper and for its own devices.
+#pragma once
+
+#include <sys/types.h>
+
+namespace pc {
+
+struct LockWaiter {
+  pid_t pid = -1;
+  int ready = -1;  // readable (at its end) once the helper has the lock or has gone
+};
+
+// Takes the exclusive lock at once if it is free. False, errno EWOULDBLOCK, while another
+// holds it; false with another errno when the file cannot be locked at all.
+bool TryLock(int descriptor);
+// Starts the helper. The lock belongs to the open file, which the helper shares, so once the
+// helper has it the PC holds it too.
+bool StartLockWaiter(int descriptor, LockWaiter& waiter);
+// Ends the helper, whether or not it got the lock, and says whether the lock is now held.
+bool StopLockWaiter(LockWaiter& waiter, int descriptor);
+
+}  // namespace pc
