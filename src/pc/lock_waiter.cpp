@@ -13,13 +13,12 @@
 #include <sys/prctl.h>
 #endif
 
+#include "common/retry_interrupted.h"
+
 namespace pc {
 
 bool TryLock(int descriptor) {
-  int result;
-  do result = ::flock(descriptor, LOCK_EX | LOCK_NB);
-  while (result < 0 && errno == EINTR);
-  return result == 0;
+  return RetryInterrupted([&] { return ::flock(descriptor, LOCK_EX | LOCK_NB); }) == 0;
 }
 
 bool StartLockWaiter(int descriptor, LockWaiter& waiter) {
@@ -37,10 +36,7 @@ bool StartLockWaiter(int descriptor, LockWaiter& waiter) {
 #endif
     if (::getppid() != parent) ::_exit(1);
     ::close(ends[0]);
-    int result;
-    do result = ::flock(descriptor, LOCK_EX);
-    while (result < 0 && errno == EINTR);
-    ::_exit(result == 0 ? 0 : 1);
+    ::_exit(RetryInterrupted([&] { return ::flock(descriptor, LOCK_EX); }) == 0 ? 0 : 1);
   }
   const int error = errno;
   sigprocmask(SIG_SETMASK, &before, nullptr);
@@ -58,8 +54,7 @@ bool StartLockWaiter(int descriptor, LockWaiter& waiter) {
 bool StopLockWaiter(LockWaiter& waiter, int descriptor) {
   if (waiter.pid > 0) {
     ::kill(waiter.pid, SIGKILL);
-    while (::waitpid(waiter.pid, nullptr, 0) < 0 && errno == EINTR) {
-    }
+    RetryInterrupted([&] { return ::waitpid(waiter.pid, nullptr, 0); });
   }
   if (waiter.ready >= 0) ::close(waiter.ready);
   waiter = LockWaiter{};

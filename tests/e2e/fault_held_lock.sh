@@ -20,12 +20,6 @@ hold_lock() {
   e2e_fail "the lock was not taken"
 }
 
-given_back() {
-  [ "$(e2e_flag alternate_on)" = 0 ] || e2e_fail "$1: still in the alternate screen"
-  [ "$(e2e_flag cursor_flag)" = 1 ] || e2e_fail "$1: cursor hidden"
-  [ "$(e2e_flag mouse_any_flag)" = 0 ] || e2e_fail "$1: mouse reporting left on"
-  e2e_stty_same || e2e_fail "$1: terminal modes differ"
-}
 
 # A fresh run waiting for the lock at the save of form 2.
 reach_wait() {
@@ -63,7 +57,7 @@ for signal in TERM HUP; do
   kill -"$signal" "$(e2e_pid)"
   rc=$(e2e_wait_exit 3) || e2e_fail "SIG$signal during the wait: did not end"
   [ "$rc" = $((128 + $(kill -l $signal))) ] || e2e_fail "SIG$signal during the wait: exit code $rc"
-  given_back "SIG$signal during the wait"
+  e2e_given_back "SIG$signal during the wait"
   echo "ok: SIG$signal during the wait, exit code $rc"
 done
 
@@ -85,6 +79,6 @@ rc=$(e2e_wait_exit 40) || e2e_fail "lock held: did not end"
 [ "$rc" = 11 ] || e2e_fail "lock held: exit code $rc"
 [ "$(cat stderr)" = "kslapp: KSL.APP: the report was not saved, as KSL.APP stayed locked by another program for 30 s (error 11)" ] ||
   e2e_fail "lock held: standard error: $(cat stderr)"
-given_back "lock held"
+e2e_given_back "lock held"
 [ ! -s KSL.APP ] || e2e_fail "lock held: KSL.APP changed"
 echo "ok: lock held for 30 s: exit code $rc, $(cat stderr)"

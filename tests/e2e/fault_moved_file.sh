@@ -53,8 +53,5 @@ rc=$(e2e_wait_exit 10)
 [ "$rc" = 2 ] || e2e_fail "directory removed: exit code $rc"
 [ "$(cat stderr)" = "kslapp: KSL.APP: No such file or directory (error 2)" ] ||
   e2e_fail "directory removed: standard error: $(cat stderr)"
-[ "$(e2e_flag alternate_on)" = 0 ] || e2e_fail "directory removed: still in the alternate screen"
-[ "$(e2e_flag cursor_flag)" = 1 ] || e2e_fail "directory removed: cursor hidden"
-[ "$(e2e_flag mouse_any_flag)" = 0 ] || e2e_fail "directory removed: mouse reporting left on"
-e2e_stty_same || e2e_fail "directory removed: terminal modes differ"
+e2e_given_back "directory removed"
 echo "ok: directory removed before the save: exit code $rc, $(cat stderr)"

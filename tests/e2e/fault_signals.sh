@@ -4,16 +4,6 @@
 # action ends a program does the same in the menu and in a field.
 source "$(dirname "$0")/lib.sh" "$1"
 
-given_back() {  # $1: the case
-  local flag
-  [ "$(e2e_flag alternate_on)" = 0 ] || e2e_fail "$1: still in the alternate screen"
-  [ "$(e2e_flag cursor_flag)" = 1 ] || e2e_fail "$1: cursor hidden"
-  for flag in mouse_any_flag mouse_button_flag mouse_standard_flag mouse_sgr_flag; do
-    [ "$(e2e_flag $flag)" = 0 ] || e2e_fail "$1: $flag left on"
-  done
-  [ "$(e2e_flag wrap_flag)" = 1 ] || e2e_fail "$1: autowrap left off"
-  e2e_stty_same || e2e_fail "$1: terminal modes differ"
-}
 
 enter_times() { local i; for i in $(seq "$1"); do e2e_keys Enter; done; }
 
@@ -58,7 +48,7 @@ for signal in TERM HUP; do
       TERM) [ "$rc" = 143 ] || e2e_fail "$name: exit code $rc" ;;
       HUP) [ "$rc" != 0 ] || e2e_fail "$name: exit code 0" ;;
     esac
-    given_back "$name"
+    e2e_given_back "$name"
     found=$("$E2E_HELPERS/fault_app_check" KSL.APP "$reports") || e2e_fail "$name: $found"
     [ "$found" = "$reports reports" ] || e2e_fail "$name: KSL.APP holds $found, not $reports"
     echo "ok: $name, exit code $rc, $found"
@@ -77,6 +67,6 @@ for i in "${!others[@]}"; do
   kill -"$signal" "$(e2e_pid)"
   rc=$(e2e_wait_exit 3) || e2e_fail "$name: did not end"
   [ "$rc" = $((128 + $(kill -l "$signal"))) ] || e2e_fail "$name: exit code $rc"
-  given_back "$name"
+  e2e_given_back "$name"
   echo "ok: $name, exit code $rc"
 done

@@ -23,6 +23,8 @@
 #   e2e_wait_exit [S]          wait until kslapp has ended; prints its exit code
 #   e2e_save_form              at the confirmation window: Enter, and wait for the menu
 #   e2e_stty_same              true when stty -g after the run equals stty -g before it
+#   e2e_given_back WHAT        fail unless the run gave the terminal back: the primary screen,
+#                              the cursor shown, mouse reporting off, autowrap on, the modes
 #   e2e_flag NAME              a tmux pane format, e.g. alternate_on, mouse_any_flag, wrap_flag
 #   e2e_cpu_ticks PID          user + system clock ticks the process has used so far
 #   e2e_fail MESSAGE           print MESSAGE and the pane, end the test with failure
@@ -134,6 +136,17 @@ e2e_wait_exit() {
 }
 
 e2e_stty_same() { [ -s stty.before ] && cmp -s stty.before stty.after; }
+
+e2e_given_back() {
+  local flag
+  [ "$(e2e_flag alternate_on)" = 0 ] || e2e_fail "$1: still in the alternate screen"
+  [ "$(e2e_flag cursor_flag)" = 1 ] || e2e_fail "$1: cursor hidden"
+  for flag in mouse_any_flag mouse_button_flag mouse_standard_flag mouse_sgr_flag; do
+    [ "$(e2e_flag $flag)" = 0 ] || e2e_fail "$1: $flag left on"
+  done
+  [ "$(e2e_flag wrap_flag)" = 1 ] || e2e_fail "$1: autowrap left off"
+  e2e_stty_same || e2e_fail "$1: terminal modes differ"
+}
 
 e2e_flag() { e2e_tmux display-message -p "#{$1}"; }
 

@@ -3,13 +3,6 @@
 # SIGINT does nothing; a stop and continue takes the terminal again.
 source "$(dirname "$0")/lib.sh" "$1"
 
-check_given_back() {  # $1: what happened
-  [ "$(e2e_flag alternate_on)" = 0 ] || e2e_fail "$1: still in the alternate screen"
-  [ "$(e2e_flag cursor_flag)" = 1 ] || e2e_fail "$1: cursor hidden"
-  [ "$(e2e_flag mouse_any_flag)" = 0 ] || e2e_fail "$1: mouse reporting left on"
-  [ "$(e2e_flag wrap_flag)" = 1 ] || e2e_fail "$1: autowrap left off"
-  e2e_stty_same || e2e_fail "$1: terminal modes differ"
-}
 
 restart() {
   e2e_tmux kill-server 2>/dev/null
@@ -25,7 +18,7 @@ e2e_wait_row 25 "Press a tiny key"
 kill -TERM "$(e2e_pid)"
 rc=$(e2e_wait_exit 3)
 [ "$rc" = 143 ] || e2e_fail "SIGTERM in the intro: exit code $rc"
-check_given_back "SIGTERM in the intro"
+e2e_given_back "SIGTERM in the intro"
 for row in $(seq 1 24); do
   [ "$(e2e_row "$row")" = "line $row" ] || e2e_fail "SIGTERM: row $row is '$(e2e_row "$row")'"
 done
@@ -42,21 +35,21 @@ e2e_row 4 | grep -q "Apply as ANSi-artist" || e2e_fail "no menu after a key"
 kill -TERM "$(e2e_pid)"
 rc=$(e2e_wait_exit 3)
 [ "$rc" = 143 ] || e2e_fail "SIGTERM in the menu: exit code $rc"
-check_given_back "SIGTERM in the menu"
+e2e_given_back "SIGTERM in the menu"
 
 # SIGQUIT, and a fault signal: the terminal back before the end.
 restart
 kill -QUIT "$(e2e_pid)"
 rc=$(e2e_wait_exit 3)
 [ "$rc" = 131 ] || e2e_fail "SIGQUIT: exit code $rc"
-check_given_back "SIGQUIT"
+e2e_given_back "SIGQUIT"
 restart
 e2e_keys x
 e2e_wait_row 4 "Apply as ANSi-artist"
 kill -SEGV "$(e2e_pid)"
 rc=$(e2e_wait_exit 3)
 [ "$rc" = 139 ] || e2e_fail "SIGSEGV: exit code $rc"
-check_given_back "SIGSEGV"
+e2e_given_back "SIGSEGV"
 
 # A stop and continue: whatever happened to the terminal meanwhile, the program takes it again
 # with its whole screen. (Under tmux the program's process group has no job-control shell, so
@@ -81,7 +74,7 @@ e2e_wait_row 4 "Apply as ANSi-artist" 3
 kill -HUP "$pid"
 rc=$(e2e_wait_exit 2)
 [ "$rc" != 0 ] || e2e_fail "SIGHUP: exit code 0"
-check_given_back "SIGHUP"
+e2e_given_back "SIGHUP"
 
 # The line hangs up (the pane goes): the program ends within a second, without spinning.
 restart
