@@ -2,7 +2,8 @@
 # screen, mouse reporting and cursor shapes only where terminfo says the terminal has them (a
 # terminal terminfo does not know, but that answers, is taken for an xterm-like one); and no
 # start at all, with a message on standard error and exit code 3, where the cursor cannot be
-# placed: TERM=dumb, or a terminal that does not answer under a TERM terminfo does not know.
+# placed: TERM=dumb, or a terminal that does not answer (not even late) under a TERM terminfo
+# does not know.
 source "$(dirname "$0")/lib.sh" "$1"
 e2e_need_vterm
 vterm=$E2E_VTERM
@@ -71,6 +72,17 @@ refused silent "TERM=no-such-terminal is unknown to terminfo and the terminal di
 [ "$(cat silent/raw)" = $'\e[6n' ] || e2e_fail "an unknown silent terminal got: $(od -c silent/raw | head -3)"
 "$vterm" --silent --term - unset "$KSLAPP" <refused.script || e2e_fail "no TERM, silent: not refused"
 refused unset "TERM is not set and the terminal did not answer"
+# An unknown or unnamed terminal over a slow line: its answers, 900 ms late, still count.
+for name in no-such-terminal -; do
+  mkdir "slow$name"
+  "$vterm" --late 900 --term "$name" "slow$name" "$KSLAPP" <<'EOF' || e2e_fail "TERM=$name, slow: the run failed: $(cat "slow$name/stderr")"
+wait 25 ══( P
+keys x
+wait 4 Apply as ANSi-artist
+keys \e
+end 0
+EOF
+done
 # A silent terminal that terminfo knows is drawn on, in the locale's character set.
 "$vterm" --silent --term vt220 silent-known "$KSLAPP" <<'EOF' || e2e_fail "TERM=vt220, silent: the run failed"
 wait 25 ══( P

@@ -3,13 +3,14 @@
 // reports, device attributes) and plays a script that types keys and compares the screen cell
 // for cell, character and colour, with stored screen images and texts laid over them.
 //
-//   vterm_terminal [--cp437] [--cterm] [--silent] [--term NAME] DIR program [args...]  <script
+//   vterm_terminal [--cp437] [--cterm] [--silent] [--late MS] [--term NAME] DIR program [args...]  <script
 //     --cp437     a code page 437 caller: every byte from 80h up is shown as its CP437 glyph
 //                 (the board's environment: LANG=en_US.UTF-8, TERM=ansi unless --term)
 //     --cterm     a code page 437 caller with SyncTERM's CTerm: it answers ESC[c as CTerm and
 //                 shows the glyphs of the control codes it does not obey (all but NUL, BEL,
 //                 BS, HT, LF, CR and ESC)
 //     --silent    nothing is answered (a terminal that reports nothing)
+//     --late MS   every answer comes MS milliseconds late (a slow line)
 //     --term      TERM for the program (default xterm-256color, as Neovim's terminal sets it;
 //                 "-" leaves TERM unset)
 //   The program's standard error goes to DIR/stderr.
@@ -34,10 +35,12 @@
 #include <unistd.h>
 #include <vterm.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <fstream>
 #include <iostream>
 #include <set>
@@ -62,6 +65,8 @@ pid_t child = -1;
 int exitCode = -1;
 bool cp437Caller = false;
 bool cterm = false;
+long lateMs = 0;
+std::deque<std::pair<long, std::string>> lateAnswers;  // due time, bytes
 VTerm* vt = nullptr;
 VTermScreen* vscreen = nullptr;
 bool cursorVisible = true;
@@ -114,12 +119,32 @@ void Answer(const char* bytes, std::size_t length, void*) {
   if (write(master, bytes, length) < 0) std::perror("write");
 }
 
-// libvterm's answers, but CTerm's device attributes where it is CTerm.
+long Now() {
+  return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                               std::chrono::steady_clock::now().time_since_epoch())
+                               .count());
+}
+
+// libvterm's answers, but CTerm's device attributes where it is CTerm; after lateMs where the
+// line is slow.
 void TerminalAnswer(const char* bytes, std::size_t length, void* user) {
   std::string answer(bytes, length);
   if (cterm && answer.rfind("\x1b[?", 0) == 0 && answer.back() == 'c')
     answer = "\x1b[=67;84;101;114;109;1;332c";
-  Answer(answer.data(), answer.size(), user);
+  if (lateMs > 0)
+    lateAnswers.push_back({Now() + lateMs, answer});
+  else
+    Answer(answer.data(), answer.size(), user);
+}
+
+// Sends the late answers that are due; the time until the next one, at most ms.
+int SendDueAnswers(int ms) {
+  while (!lateAnswers.empty() && lateAnswers.front().first <= Now()) {
+    Answer(lateAnswers.front().second.data(), lateAnswers.front().second.size(), nullptr);
+    lateAnswers.pop_front();
+  }
+  if (!lateAnswers.empty()) ms = std::min<long>(ms, lateAnswers.front().first - Now());
+  return ms;
 }
 
 void Type(const std::string& bytes) { Answer(bytes.data(), bytes.size(), nullptr); }
@@ -129,15 +154,10 @@ int SetTermProp(VTermProp prop, VTermValue* value, void*) {
   return 1;
 }
 
-long Now() {
-  return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                               std::chrono::steady_clock::now().time_since_epoch())
-                               .count());
-}
-
 // Reads the program's output for up to ms; false once it has ended.
 bool Run(int ms) {
   if (exitCode >= 0) return false;
+  ms = SendDueAnswers(ms);
   pollfd fd{master, POLLIN, 0};
   if (poll(&fd, 1, ms) > 0) {
     char buffer[4096];
@@ -431,13 +451,14 @@ int main(int argc, char** argv) {
   for (; arg < argc && argv[arg][0] == '-'; ++arg) {
     if (std::strcmp(argv[arg], "--cp437") == 0) cp437Caller = true;
     if (std::strcmp(argv[arg], "--silent") == 0) silent = true;
+    if (std::strcmp(argv[arg], "--late") == 0 && arg + 1 < argc) lateMs = std::atol(argv[++arg]);
     if (std::strcmp(argv[arg], "--cterm") == 0) cp437Caller = cterm = true;
     if (std::strcmp(argv[arg], "--term") == 0 && arg + 1 < argc) termName = argv[++arg];
   }
   if (argc - arg < 2) {
-    std::fprintf(
-        stderr,
-        "usage: vterm_terminal [--cp437] [--cterm] [--silent] [--term NAME] DIR program [args...] <script\n");
+    std::fprintf(stderr,
+                 "usage: vterm_terminal [--cp437] [--cterm] [--silent] [--late MS] [--term NAME] DIR program "
+                 "[args...] <script\n");
     return 2;
   }
   if (termName.empty()) termName = cp437Caller ? "ansi" : "xterm-256color";

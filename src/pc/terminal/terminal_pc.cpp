@@ -2,6 +2,7 @@
 // up to date whenever the program polls or reads a key, pauses, or ends.
 #include "pc/terminal/terminal_pc.h"
 
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -35,6 +36,10 @@ void RingBell() {
   terminal.pending += '\a';
 }
 constexpr int NoCursorAddressingExitCode = 3;
+// How long a terminal that terminfo does not know has, after the probe's time, to send
+// anything at all before it is taken for one that cannot answer: a caller over a slow line
+// answers late, and is then drawn on (see StartInput for the late answer).
+constexpr int UnknownTerminalGraceMs = 2500;
 
 // A terminal that cannot place the cursor would get a screen of escape codes: the program does
 // not start there, and says why on standard error.
@@ -90,6 +95,18 @@ void TakeTerminalOrEnd(int out) {
   UpdateEmergencySequence();
 }
 
+// Whether the terminal sends something within ms; nothing is read.
+bool InputWithin(int ms) {
+  uint64_t end = NowMs() + static_cast<uint64_t>(ms);
+  for (uint64_t now = NowMs(); now < end; now = NowMs()) {
+    pollfd fd{InputFd(), POLLIN, 0};
+    int ready = poll(&fd, 1, static_cast<int>(end - now));
+    if (ready > 0) return true;
+    if (ready == 0) return false;
+  }
+  return false;
+}
+
 // Asks the terminal what it is; its size too where the system does not know it.
 term::ProbeResult ProbeAndSize(int out) {
   TakeSize();
@@ -98,7 +115,8 @@ term::ProbeResult ProbeAndSize(int out) {
   term::ProbeResult probe =
       term::ProbeTerminal(!sizeKnown, term::ProbesOnAlternateScreen(out), ProbeTimeoutMs);
   const term::ProbeAnswers& answers = probe.answers;
-  if (!term::AddressesCursor(!answers.startOut, out)) RefuseTerminal(Refusal::NoAnswer);
+  if (!term::AddressesCursor(!answers.startOut, out) && !InputWithin(UnknownTerminalGraceMs))
+    RefuseTerminal(Refusal::NoAnswer);
   if (!sizeKnown && answers.columns > 0 && answers.rows > 0) {
     terminal.columns = answers.columns;
     terminal.rows = answers.rows;
