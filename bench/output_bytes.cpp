@@ -4,7 +4,7 @@
 // The run is the real program on the virtual PC. A frame is taken wherever the terminal PC
 // brings the terminal up to date: at every key poll, key read and pause, as for keys typed one
 // at a time (the terminal PC leaves out the frames of keys typed ahead); the first two are
-// caught with ld --wrap, the pause with the virtual PC's sleep hook. The bytes of all frames
+// caught with the virtual PC's key hooks, the pause with the virtual PC's sleep hook. The bytes of all frames
 // from one key to the next are that key's frame.
 //
 // What each side is given, so that neither is favoured:
@@ -269,20 +269,6 @@ void Script() {
 
 }  // namespace
 
-// The terminal PC brings the screen up to date on every key poll and read.
-extern "C" bool __real__ZN2pc10KeyWaitingEv();
-extern "C" uint8_t __real__ZN2pc11ReadKeyCodeEv();
-extern "C" bool __wrap__ZN2pc10KeyWaitingEv() {
-  PresentProgram();
-  return __real__ZN2pc10KeyWaitingEv();
-}
-extern "C" uint8_t __wrap__ZN2pc11ReadKeyCodeEv() {
-  PresentProgram();
-  uint8_t code = __real__ZN2pc11ReadKeyCodeEv();
-  Current = KeyStep[KeysRead++];
-  return code;
-}
-
 int main() {
   std::setlocale(LC_ALL, "C.UTF-8");
   char dir[] = "/tmp/kslbench.XXXXXX";
@@ -307,6 +293,14 @@ int main() {
   Current = NewStep("intro");
   Script();
   std::size_t closingBottom = NewStep("closing bottom");
+  // The terminal PC brings the screen up to date on every key poll and read; the code a read
+  // takes starts the next key's frame.
+  vpc::OnKeyPoll(PresentProgram);
+  vpc::OnKeyRead([] {
+    PresentProgram();
+    if (KeysRead < KeyStep.size()) Current = KeyStep[KeysRead];
+    ++KeysRead;
+  });
   vpc::OnSleep([&](uint16_t) {
     PresentProgram();
     if (Steps[Current].label == "closing top") Current = closingBottom;

@@ -39,6 +39,7 @@ struct Machine {
   uint64_t now = 0;
   std::function<void(uint16_t)> onSleep;
   std::function<void()> onKeyRead;
+  std::function<void()> onKeyPoll;
   std::vector<Tone> tones;
   bool toneOn = false;
   int bells = 0;
@@ -120,6 +121,7 @@ MouseState Mouse() {
 uint64_t NowMs() { return machine.now; }
 void OnSleep(std::function<void(uint16_t)> hook) { machine.onSleep = std::move(hook); }
 void OnKeyRead(std::function<void()> hook) { machine.onKeyRead = std::move(hook); }
+void OnKeyPoll(std::function<void()> hook) { machine.onKeyPoll = std::move(hook); }
 const std::vector<Tone>& Tones() { return machine.tones; }
 int Bells() { return machine.bells; }
 
@@ -165,6 +167,7 @@ void BiosSetCursorPosition(uint8_t column, uint8_t row) { SetCursorPosition(mach
 void BiosGetCursorPosition(uint8_t& column, uint8_t& row) { GetCursorPosition(machine.bios, column, row); }
 
 bool KeyWaiting() {
+  if (machine.onKeyPoll) machine.onKeyPoll();
   vpc::TypeFromScript();
   if (KeyBuffered(machine.keyboard)) {
     machine.idlePolls = 0;

@@ -47,6 +47,8 @@ std::size_t KeysLeft();
 // Called at every key read, before the code is taken from the script (for checks that must
 // hold whenever the program waits for input).
 void OnKeyRead(std::function<void()> hook);
+// Called at every key poll, before the script is looked at.
+void OnKeyPoll(std::function<void()> hook);
 
 void SetMouseInstalled(bool installed);
 struct MouseState {
