@@ -60,7 +60,7 @@ refused() {  # DIR WHY
   [ "$(cat "$1/stderr")" = "kslapp needs a terminal with cursor addressing ($2); run it in a terminal such as xterm, or set TERM to the terminal's name." ] ||
     e2e_fail "$1: standard error says: $(cat "$1/stderr")"
 }
-mkdir dumb silent unset silent-known
+mkdir dumb silent unset
 echo "end 3" >refused.script
 "$vterm" --term dumb dumb "$KSLAPP" <refused.script || e2e_fail "TERM=dumb: not refused with exit code 3"
 refused dumb "TERM=dumb has none"
@@ -72,23 +72,22 @@ refused silent "TERM=no-such-terminal is unknown to terminfo and the terminal di
 [ "$(cat silent/raw)" = $'\e[6n' ] || e2e_fail "an unknown silent terminal got: $(od -c silent/raw | head -3)"
 "$vterm" --silent --term - unset "$KSLAPP" <refused.script || e2e_fail "no TERM, silent: not refused"
 refused unset "TERM is not set and the terminal did not answer"
-# An unknown or unnamed terminal over a slow line: its answers, 900 ms late, still count.
-for name in no-such-terminal -; do
-  mkdir "slow$name"
-  "$vterm" --late 900 --term "$name" "slow$name" "$KSLAPP" <<'EOF' || e2e_fail "TERM=$name, slow: the run failed: $(cat "slow$name/stderr")"
+# Drawn on after all: an unknown or unnamed terminal over a slow line (its answers, 900 ms
+# late, still count), and a silent one that terminfo knows (in the locale's character set).
+cat >drawn.script <<'EOF'
 wait 25 ══( P
 keys x
 wait 4 Apply as ANSi-artist
 keys \e
 end 0
 EOF
-done
-# A silent terminal that terminfo knows is drawn on, in the locale's character set.
-"$vterm" --silent --term vt220 silent-known "$KSLAPP" <<'EOF' || e2e_fail "TERM=vt220, silent: the run failed"
-wait 25 ══( P
-keys x
-wait 4 Apply as ANSi-artist
-keys \e
-end 0
+while read -r dir options; do
+  mkdir "$dir"
+  # shellcheck disable=SC2086
+  "$vterm" $options "$dir" "$KSLAPP" <drawn.script || e2e_fail "$dir ($options): the run failed: $(cat "$dir/stderr")"
+done <<'EOF'
+slow-unknown --late 900 --term no-such-terminal
+slow-unset --late 900 --term -
+silent-known --silent --term vt220
 EOF
 echo ok
