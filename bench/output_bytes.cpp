@@ -3,9 +3,9 @@
 //
 // The run is the real program on the virtual PC. A frame is taken wherever the terminal PC
 // brings the terminal up to date: at every key poll, key read and pause, as for keys typed one
-// at a time (the terminal PC leaves out the frames of keys typed ahead); the first two are
-// caught with the virtual PC's key hooks, the pause with the virtual PC's sleep hook. The bytes of all frames
-// from one key to the next are that key's frame.
+// at a time (the terminal PC leaves out the frames of keys typed ahead); all three are caught
+// with the virtual PC's key and sleep hooks. The bytes of all frames from one key to the next
+// are that key's frame.
 //
 // What each side is given, so that neither is favoured:
 // - Ours: the renderer with the options the terminal PC chooses for a UTF-8 xterm-256color
