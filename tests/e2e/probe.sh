@@ -11,15 +11,18 @@ e2e_wait_row 4 "Apply as ANSi-artist"
 e2e_keys Escape
 [ "$(e2e_wait_exit 20)" = 0 ] || e2e_fail "exit code after a waiting report"
 
-# The user's screen, given back by a SIGTERM without the closing screens, is as it was.
-e2e_tmux kill-server 2>/dev/null
-rm -f rc pid
-E2E_PRELUDE='printf "\033[H\033[2JROW1\nROW2\nROW3 "' e2e_start
-e2e_wait_row 25 "Press a tiny key"
-kill -TERM "$(e2e_pid)"
-e2e_wait_exit 20 >/dev/null
-for row in 1 2 3; do
-  [ "$(e2e_row $row)" = "ROW$row" ] || e2e_fail "row $row is '$(e2e_row $row)' after the run"
+# The user's screen, given back by a SIGTERM without the closing screens, is as it was: under
+# tmux's own TERM, and under one that terminfo does not know (taken for an xterm-like one).
+for term in tmux-256color no-such-terminal; do
+  e2e_tmux kill-server 2>/dev/null
+  rm -f rc pid
+  E2E_PRELUDE='printf "\033[H\033[2JROW1\nROW2\nROW3 "' e2e_start TERM=$term
+  e2e_wait_row 25 "Press a tiny key"
+  kill -TERM "$(e2e_pid)"
+  e2e_wait_exit 20 >/dev/null
+  for row in 1 2 3; do
+    [ "$(e2e_row $row)" = "ROW$row" ] || e2e_fail "TERM=$term: row $row is '$(e2e_row $row)' after the run"
+  done
+  [ "$(e2e_cursor)" = "6 3" ] || e2e_fail "TERM=$term: cursor at $(e2e_cursor), not 6 3"
 done
-[ "$(e2e_cursor)" = "6 3" ] || e2e_fail "cursor at $(e2e_cursor), not 6 3"
 echo ok

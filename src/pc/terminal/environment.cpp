@@ -76,11 +76,6 @@ bool AddressesCursor(bool answered, int fd) {
 
 bool TakesDim(int fd) { return TerminfoLookUp(fd).dim; }
 
-bool ProbesOnAlternateScreen(int fd) {
-  TerminfoFacts facts = TerminfoLookUp(fd);
-  return facts.known && facts.alternateScreen;
-}
-
 bool TakesCursorColour(bool utf8) {
   const char* name = std::getenv("TERM");
   return utf8 && !(name != nullptr && std::strncmp(name, "linux", 5) == 0);

@@ -28,9 +28,6 @@ bool ReportsMouse(bool utf8, int fd);
 bool AddressesCursor(bool answered, int fd);
 // Whether terminfo gives the terminal half-bright text (SGR 2).
 bool TakesDim(int fd);
-// Whether the start-up probe can go on an alternate screen: terminfo knows the terminal and
-// gives it one (the character set, and so whether the program keeps it, is not known yet).
-bool ProbesOnAlternateScreen(int fd);
 // OSC 12 and 112 for the cursor's colour: UTF-8 terminals other than the Linux console, which
 // would print them.
 bool TakesCursorColour(bool utf8);

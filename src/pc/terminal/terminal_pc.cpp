@@ -112,8 +112,10 @@ term::ProbeResult ProbeAndSize(int out) {
   TakeSize();
   winsize size{};
   bool sizeKnown = ioctl(out, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0;
+  // The probe character goes on the alternate screen of a terminal that may get one, as a
+  // UTF-8 terminal would (the question only goes out once the terminal has answered).
   term::ProbeResult probe =
-      term::ProbeTerminal(!sizeKnown, term::ProbesOnAlternateScreen(out), ProbeTimeoutMs);
+      term::ProbeTerminal(!sizeKnown, term::HasAlternateScreen(true, out), ProbeTimeoutMs);
   const term::ProbeAnswers& answers = probe.answers;
   if (!term::AddressesCursor(!answers.startOut, out) && !InputWithin(UnknownTerminalGraceMs))
     RefuseTerminal(Refusal::NoAnswer);
