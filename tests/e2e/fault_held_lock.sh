@@ -39,7 +39,14 @@ reach_wait() {
 # (which in the menu would quit) has gone.
 reach_wait
 e2e_keys Escape 1
+# The helper that waits in flock on the program's behalf, ended by someone else: the wait
+# goes on all the same.
+helpers=$(cat /proc/"$(e2e_pid)"/task/*/children)
+[ -n "$helpers" ] || e2e_fail "no helper waits for the lock"
+kill -KILL $helpers
 sleep 0.5
+[ -f rc ] && e2e_fail "the wait ended with its helper (exit code $(cat rc))"
+e2e_row 25 | grep -qF "$NOTE" || e2e_fail "the note went with the helper"
 stop_holder
 e2e_wait_row 4 "Apply as ANSi-artist"
 sleep 1

@@ -30,12 +30,16 @@ bool LockFile(int descriptor, std::string_view note, uint32_t milliseconds) {
   Present();
   const std::size_t kept = terminal.keyboard.codes.size();
   const uint64_t deadline = NowMs() + milliseconds;
-  bool ready = false;
-  for (uint64_t now = NowMs(); !ready && now < deadline; now = NowMs()) {
-    ready = Pump(static_cast<int>(deadline - now), waiter.ready);
+  bool locked = false;
+  for (uint64_t now = NowMs(); !locked && now < deadline; now = NowMs()) {
+    const bool ended = Pump(static_cast<int>(deadline - now), waiter.ready);
     DropKeysAfter(kept);
+    if (!ended) continue;
+    // The helper has the lock, or was ended by someone else: then another one waits on.
+    locked = StopLockWaiter(waiter, descriptor);
+    if (!locked && !StartLockWaiter(descriptor, waiter)) break;
   }
-  const bool locked = StopLockWaiter(waiter, descriptor);
+  if (!locked) locked = StopLockWaiter(waiter, descriptor);
   terminal.note.clear();
   Present();
   if (!locked) errno = EWOULDBLOCK;
