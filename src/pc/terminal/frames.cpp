@@ -90,7 +90,7 @@ void Present(bool programScreen) {
   const uint8_t* page = pc::VisiblePage(pc::ActiveSegment(terminal.bios));
   uint8_t noted[pc::PageBytes];
   if (!terminal.note.empty()) page = WithNote(page, noted);
-  // The menu polls a hundred times a second: an unchanged screen costs one comparison.
+  // The menu polls in a loop until it goes to sleep: an unchanged screen costs one comparison.
   int pointerColumn = -1, pointerRow = -1;
   pc::PointerCell(terminal.mouse, pointerColumn, pointerRow);
   Snapshot now{pointerColumn, pointerRow, terminal.bios.cursorStart, terminal.bios.cursorColumn,
