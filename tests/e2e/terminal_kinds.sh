@@ -55,6 +55,12 @@ while read -r name alternate mouse shapes; do
   has "$dir" "ESC[?1000l" && [ "$mouse" = no ] && e2e_fail "TERM=$name: mouse reporting turned off"
 done <<<"$kinds"
 
+# A VT100 knows no SGR 22, 24, 25 or 27, which would leave bold or underline on for good: its
+# attributes end by a reset.
+grep -E '^ESC\[([0-9;]*;)?(22|24|25|27)(;[0-9;]*)?m$' run-vt100/sequences &&
+  e2e_fail "TERM=vt100 got SGR codes it does not know"
+grep -qxF 'ESC[0m' run-vt100/sequences || e2e_fail "TERM=vt100: no reset at all"
+
 # No cursor addressing: nothing but the message reaches the terminal.
 refused() {  # DIR WHY
   [ "$(cat "$1/stderr")" = "kslapp needs a terminal with cursor addressing ($2); run it in a terminal such as xterm, or set TERM to the terminal's name." ] ||

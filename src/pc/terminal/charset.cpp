@@ -37,6 +37,7 @@ void ChooseCharset(ProbedCharset charset) {
   mode.colours = ChooseColours(utf8, out);
   mode.cursorShapes = TakesCursorShapes(utf8, out);
   mode.dim = TakesDim(out);
+  mode.offByReset = !EndsAttributesSingly(out);
   ChooseErasing(mode, out);
   terminal.alternateAvailable = HasAlternateScreen(utf8, out);
   terminal.cursorColour = TakesCursorColour(utf8) && mode.colours != Colours::Monochrome;

@@ -76,6 +76,11 @@ bool AddressesCursor(bool answered, int fd) {
 
 bool TakesDim(int fd) { return TerminfoLookUp(fd).dim; }
 
+bool EndsAttributesSingly(int fd) {
+  TerminfoFacts facts = TerminfoLookUp(fd);
+  return !facts.known || facts.singleOff;
+}
+
 bool TakesCursorColour(bool utf8) {
   const char* name = std::getenv("TERM");
   return utf8 && !(name != nullptr && std::strncmp(name, "linux", 5) == 0);

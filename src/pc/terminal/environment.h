@@ -28,6 +28,9 @@ bool ReportsMouse(bool utf8, int fd);
 bool AddressesCursor(bool answered, int fd);
 // Whether terminfo gives the terminal half-bright text (SGR 2).
 bool TakesDim(int fd);
+// Whether SGR 22, 24, 25 and 27 end single attributes: as terminfo's rmul says (VT220 and
+// later), or where terminfo does not know the terminal; not on a VT100 or ANSI.SYS entry.
+bool EndsAttributesSingly(int fd);
 // OSC 12 and 112 for the cursor's colour: UTF-8 terminals other than the Linux console, which
 // would print them.
 bool TakesCursorColour(bool utf8);

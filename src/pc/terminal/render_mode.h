@@ -24,6 +24,9 @@ struct RenderMode {
   bool controlGlyphs = false;
   bool ambiguousWide = false;  // a UTF-8 terminal that draws East Asian ambiguous glyphs wide
   bool dim = false;            // the terminal shows half-bright text (SGR 2)
+  // Bold, dim, underline, blink and reverse go off only by a reset (SGR 0), as on a VT100 and
+  // an ANSI-BBS terminal, which know no SGR 22, 24, 25 or 27; code page 437 terminals always.
+  bool offByReset = false;
 };
 
 // The page the renderer draws is the adapter's text page.

@@ -144,8 +144,8 @@ void MoveCursor(Pen& pen, int column, int row, const RenderMode& mode, std::stri
   pen.row = row;
 }
 
-// Only the parts that change; on a code page 437 terminal, which knows no way to switch a
-// single attribute off, a reset and everything that is on.
+// Only the parts that change; on a terminal that knows no way to switch a single attribute off
+// (code page 437 terminals, a VT100), a reset and everything that is on.
 void AppendRendition(Pen& pen, const Rendition& target, const RenderMode& mode, std::string& out) {
   if (pen.renditionKnown && pen.rendition == target) return;
   const Rendition& now = pen.rendition;
@@ -154,7 +154,7 @@ void AppendRendition(Pen& pen, const Rendition& target, const RenderMode& mode, 
   bool intensityOff = (now.bold && !target.bold) || (now.dim && !target.dim);
   bool turnsOff = (now.blink && !target.blink) || intensityOff || (now.underline && !target.underline) ||
                   (now.reverse && !target.reverse);
-  bool reset = !pen.renditionKnown || (turnsOff && mode.charset == Charset::Cp437);
+  bool reset = !pen.renditionKnown || (turnsOff && (mode.charset == Charset::Cp437 || mode.offByReset));
   std::string parts;
   auto part = [&](auto append) {
     if (!parts.empty()) parts += ';';

@@ -28,6 +28,11 @@ TerminfoFacts ReadTerminfo(int fd) {
   facts.mouse = HasString("kmous") || HasString("XM");
   facts.cursorShapes = HasString("Ss");
   facts.dim = HasString("dim");
+  // Where underline ends by its own code (ESC[24m), so do bold, blink and reverse (22, 25,
+  // 27): VT220 and later. A VT100 or ANSI.SYS entry ends it by a reset (ESC[m).
+  char* rmul = tigetstr(const_cast<char*>("rmul"));
+  facts.singleOff =
+      rmul != nullptr && rmul != reinterpret_cast<char*>(-1) && std::string(rmul).rfind("\x1b[24m", 0) == 0;
   del_curterm(cur_term);
   return facts;
 }

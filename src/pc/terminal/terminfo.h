@@ -12,6 +12,7 @@ struct TerminfoFacts {
   bool mouse = false;             // kmous or XM: the terminal reports the mouse
   bool cursorShapes = false;      // Ss: DECSCUSR cursor shapes
   bool dim = false;               // dim: half-bright text (SGR 2)
+  bool singleOff = false;         // rmul is ESC[24m: the ECMA-48 codes that end one attribute
 };
 
 TerminfoFacts TerminfoLookUp(int fd);

@@ -15,6 +15,9 @@ inline constexpr RenderMode Cp437{Charset::Cp437, Colours::Sixteen, false};
 // SyncTERM's CTerm: shows the glyphs of the control codes it does not obey.
 inline constexpr RenderMode Cp437CTerm{Charset::Cp437, Colours::Sixteen, false, false, false, true};
 inline constexpr RenderMode Utf8Mono{Charset::Utf8, Colours::Monochrome, false};
+// A VT100: no colours, and no SGR 22, 24, 25 or 27 to end a single attribute.
+inline constexpr RenderMode Vt100{
+    Charset::Utf8, Colours::Monochrome, false, false, false, false, false, false, true};
 // xterm and urxvt with a *-256color TERM, and no COLORTERM.
 inline constexpr RenderMode Utf8Palette256{Charset::Utf8, Colours::Palette256, true};
 // A terminal set to draw East Asian ambiguous glyphs two columns wide.

@@ -136,6 +136,19 @@ TEST_F(RendererTest, Cp437SwitchingBrightOffResets) {
   EXPECT_EQ(Draw(Cp437), "\x1b[H\x1b[0;37;40mab");
 }
 
+TEST_F(RendererTest, AttributesEndSinglyOnlyWhereTheTerminalKnowsHow) {
+  // Bright (bold) and underlined cells, then plain ones: SGR 22 and 24 on an xterm, a reset on
+  // a VT100, which would leave both on for good.
+  for (const auto& [mode, off] :
+       {std::pair{Utf8Mono, "\x1b[H\x1b[22;24ma"}, std::pair{Vt100, "\x1b[H\x1b[0ma"}}) {
+    for (int i = 0; i < term::Cells; ++i) page[2 * i] = 'x', page[2 * i + 1] = 0x09;
+    Forget(state);
+    Settle(mode);
+    Put(1, 1, 'a', 0x07);
+    EXPECT_EQ(Draw(mode), off);
+  }
+}
+
 TEST_F(RendererTest, Utf8GlyphsOfControlAndHighCodes) {
   Settle(Utf8Sixteen);
   const uint8_t codes[] = {0x00, 0x01, 0x07, 0x1B, 0x7F, 0xCD, 0xFF};

@@ -1,5 +1,5 @@
 // What terminfo's entry for $TERM lets the program send: cursor shapes, the alternate screen,
-// mouse reporting, and whether it can draw at all.
+// mouse reporting, the codes that end single attributes, and whether it can draw at all.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -13,21 +13,22 @@ struct Kind {
   const char* term;  // nullptr: TERM unset
   bool shapes, alternate, mouse;
   bool drawsAnswered, drawsSilent;  // AddressesCursor with and without an answer to the probe
+  bool singly;                      // SGR 22, 24, 25 and 27 end single attributes
 };
 
 // Debian's terminfo entries; a name terminfo does not know is taken for an xterm-like terminal
 // where it answers the probe.
 constexpr Kind Kinds[] = {
-    {"xterm-256color", true, true, true, true, true},
-    {"tmux-256color", true, true, true, true, true},
-    {"screen", false, true, true, true, true},
-    {"rxvt-unicode-256color", false, true, true, true, true},
-    {"linux", false, false, true, true, true},
-    {"vt100", false, false, false, true, true},
-    {"ansi", false, false, false, true, true},
-    {"dumb", false, false, false, false, false},
-    {"no-such-terminal", true, true, true, true, false},
-    {nullptr, true, true, true, true, false},
+    {"xterm-256color", true, true, true, true, true, true},
+    {"tmux-256color", true, true, true, true, true, true},
+    {"screen", false, true, true, true, true, true},
+    {"rxvt-unicode-256color", false, true, true, true, true, true},
+    {"linux", false, false, true, true, true, true},
+    {"vt100", false, false, false, true, true, false},
+    {"ansi", false, false, false, true, true, false},
+    {"dumb", false, false, false, false, false, false},
+    {"no-such-terminal", true, true, true, true, false, true},
+    {nullptr, true, true, true, true, false, true},
 };
 
 class TerminalAbilities : public ::testing::Test {
@@ -61,6 +62,7 @@ TEST_F(TerminalAbilities, FollowTerminfo) {
     EXPECT_EQ(term::ReportsMouse(true, 1), k.mouse) << name;
     EXPECT_EQ(term::AddressesCursor(true, 1), k.drawsAnswered) << name;
     EXPECT_EQ(term::AddressesCursor(false, 1), k.drawsSilent) << name;
+    EXPECT_EQ(term::EndsAttributesSingly(1), k.singly) << name;
     // A code page 437 caller gets none of them, whatever its TERM.
     EXPECT_FALSE(term::TakesCursorShapes(false, 1) || term::HasAlternateScreen(false, 1) ||
                  term::ReportsMouse(false, 1))
