@@ -5,7 +5,8 @@
 # key's sequence: Alt+Up and Alt+F1 in the menu, Alt+Up in the second field.
 source "$(dirname "$0")/lib.sh" "$1"
 
-e2e_start
+# A long Esc wait, so that a loaded machine that reads ESC apart from its key still sees one key.
+e2e_start ESCDELAY=500
 e2e_wait_row 25 "Press a tiny key"
 e2e_keys x
 e2e_wait_row 23 "Hit <ESC> to Quit"
