@@ -57,17 +57,26 @@ LC_ALL=C grep -q $'\xE2\x95\x90' silent/raw || e2e_fail "locale's UTF-8 not take
 # Answers that come late over a slow line are not keys: the intro still waits for one. The
 # program starts on the locale's UTF-8, and when the answer says code page 437 the whole
 # screen comes again in it. Shift+F3 pressed meanwhile (ESC[1;2R, like an answer on row 1)
-# changes nothing.
-for run in late shiftf3; do
+# changes nothing. Also under a board's TERM that names an alternate screen, where all the
+# questions go out at once.
+while read -r run options; do
   mkdir $run
-  if [ $run = late ]; then options=--late; else options="--late --shift-f3"; fi
+  # shellcheck disable=SC2086
   "$pty" $options $run "$KSLAPP" || e2e_fail "pty_terminal failed"
   grep -q "ress a tiny key on your keyboar" $run/screen1 || e2e_fail "$run: late answers ended the intro"
   diff utf8.screen1 $run/screen1 || e2e_fail "$run: the intro is not drawn again in code page 437"
   diff utf8.screen2 $run/screen2 || e2e_fail "$run: the menu differs"
   LC_ALL=C grep -q $'\xCD\xCD(' "$run/raw" || e2e_fail "$run: no CP437 prompt in the raw output"
+  # Each question once: the cursor's and the probe character's.
+  asked=$(LC_ALL=C grep -ao $'\e\\[6n' "$run/raw" | wc -l)
+  [ "$asked" = 2 ] || e2e_fail "$run: the cursor position asked for $asked times"
   [ "$(cat $run/rc)" = 0 ] || e2e_fail "exit code $(cat $run/rc) with late answers"
-done
+done <<'EOF'
+late --late
+shiftf3 --late --shift-f3
+late-xterm --late --term xterm-256color
+shiftf3-xterm --late --shift-f3 --term xterm-256color
+EOF
 # Stopped by SIGTSTP as a shell's job: the terminal's modes are given back meanwhile, and on
 # continuing the screen is whole again.
 mkdir stop

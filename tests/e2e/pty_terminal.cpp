@@ -5,7 +5,7 @@
 // sequence in it.
 //
 //   pty_terminal [--silent] [--late] [--shift-f3] [--wide] [--no-size] [--stop] [--board] [--24]
-//                DIR program [args...]
+//                [--term NAME] DIR program [args...]
 //     --silent   never answer ESC[6n (a terminal that does not report its cursor)
 //     --late     answer ESC[6n 700 ms late (a slow line)
 //     --shift-f3 Shift+F3 (ESC[1;2R) pressed as soon as the first ESC[6n comes
@@ -16,6 +16,8 @@
 //     --board    the screen starts with 22 lines of the board's own ("board line 1" ...) and
 //                the cursor on row 23, column 1, as a board leaves them when it starts a door
 //     --24       a terminal of 80 x 24 (the screen files then have 24 lines)
+//     --term     the board's TERM (default ansi); one that names an alternate screen makes
+//                the program ask all its questions at once (this terminal ignores that screen)
 //   Steps: wait for the output to settle, write DIR/screen1 (the screen decoded to UTF-8, one
 //   line a row, trailing blanks cut), type "x", settle, DIR/screen2, type Esc, wait for the
 //   end; then DIR/screen3 (the screen after the end), DIR/cursor (the cursor after the end,
@@ -252,6 +254,7 @@ void WriteScreen(const std::string& path) {
 int main(int argc, char** argv) {
   int arg = 1;
   bool noSize = false, stop = false, board = false;
+  const char* termName = "ansi";
   for (; arg < argc && argv[arg][0] == '-'; ++arg) {
     if (std::strcmp(argv[arg], "--silent") == 0) silent = true;
     if (std::strcmp(argv[arg], "--late") == 0) late = true;
@@ -261,12 +264,13 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[arg], "--stop") == 0) stop = true;
     if (std::strcmp(argv[arg], "--board") == 0) board = true;
     if (std::strcmp(argv[arg], "--24") == 0) rows = 24;
+    if (std::strcmp(argv[arg], "--term") == 0 && arg + 1 < argc) termName = argv[++arg];
   }
   if (argc - arg < 2) {
     std::fprintf(
         stderr,
         "usage: pty_terminal [--silent] [--late] [--shift-f3] [--wide] [--no-size] [--stop] [--board] "
-        "[--24] DIR program [args...]\n");
+        "[--24] [--term NAME] DIR program [args...]\n");
     return 2;
   }
   std::string dir = argv[arg++];
@@ -289,7 +293,7 @@ int main(int argc, char** argv) {
   }
   if (child == 0) {
     // A board's environment: its own LANG (which says nothing about the caller) and TERM.
-    setenv("TERM", "ansi", 1);
+    setenv("TERM", termName, 1);
     setenv("LANG", "en_US.UTF-8", 1);
     unsetenv("LC_ALL");
     unsetenv("COLORTERM");

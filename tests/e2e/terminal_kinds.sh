@@ -79,7 +79,9 @@ refused silent "TERM=no-such-terminal is unknown to terminfo and the terminal di
 "$vterm" --silent --term - unset "$KSLAPP" <refused.script || e2e_fail "no TERM, silent: not refused"
 refused unset "TERM is not set and the terminal did not answer"
 # Drawn on after all: an unknown or unnamed terminal over a slow line (its answers, 900 ms
-# late, still count), and a silent one that terminfo knows (in the locale's character set).
+# late, still count), and a silent one that terminfo knows (in the locale's character set);
+# also one that terminfo knows with an alternate screen, asked everything at once, slow or
+# silent.
 cat >drawn.script <<'EOF'
 wait 25 ══( P
 keys x
@@ -95,5 +97,7 @@ done <<'EOF'
 slow-unknown --late 900 --term no-such-terminal
 slow-unset --late 900 --term -
 silent-known --silent --term vt220
+slow-known-alternate --late 900 --term xterm-256color
+silent-known-alternate --silent --term xterm-256color
 EOF
 echo ok

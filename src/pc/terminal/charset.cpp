@@ -54,8 +54,10 @@ void TakeLateAnswer(const CursorReport& report) {
     // Where the user's cursor goes back to; the program has taken the top-left corner for it.
     terminal.userCursorColumn = report.column - 1;
     terminal.userCursorRow = report.row - 1;
-    // Now the probe character's question, on the program's screen: its cells and the cursor
-    // are drawn again with the next frame.
+    // Now the probe character's question, unless it went out with the first: on the program's
+    // screen, whose cells and cursor there are drawn again with the next frame.
+    if (terminal.probe.charsetAsked) return;
+    terminal.probe.charsetAsked = true;
     terminal.pending += ProbeCharacterQuestion(terminal.probe.sizeOut);
     Send(terminal.pending);
     for (int column = 0; column < 3; ++column)

@@ -74,6 +74,8 @@ bool AddressesCursor(bool answered, int fd) {
   return facts.known ? facts.cursorAddressing : answered;
 }
 
+bool KnownToTerminfo(int fd) { return TerminfoLookUp(fd).known; }
+
 bool TakesDim(int fd) { return TerminfoLookUp(fd).dim; }
 
 bool EndsAttributesSingly(int fd) {

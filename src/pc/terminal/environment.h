@@ -26,6 +26,8 @@ bool ReportsMouse(bool utf8, int fd);
 // Whether cells can be drawn at all: not on a terminal whose terminfo has no cursor addressing
 // (TERM=dumb), nor on one that answered no probe under a TERM that terminfo does not know.
 bool AddressesCursor(bool answered, int fd);
+// Whether terminfo knows the terminal ($TERM) at all.
+bool KnownToTerminfo(int fd);
 // Whether terminfo gives the terminal half-bright text (SGR 2).
 bool TakesDim(int fd);
 // Whether SGR 22, 24, 25 and 27 end single attributes: as terminfo's rmul says (VT220 and

@@ -1,6 +1,6 @@
-// The start-up probes, written in one go so that a slow line costs one round trip: the cursor
-// position, the probe character and its cursor position, and the size when the system does
-// not know it. The terminal answers them in order.
+// The start-up probes: the cursor position, the probe character and its cursor position, and
+// the size when the system does not know it; in one write where that is safe, so that a slow
+// line costs one round trip. The terminal answers them in order.
 #include "pc/terminal/probe.h"
 
 #include <poll.h>
@@ -129,21 +129,34 @@ std::string ProbeCharacterQuestion(bool askSize) {
   return question + row + "   ";
 }
 
-ProbeResult ProbeTerminal(bool askSize, bool alternateScreen, int timeoutMs) {
+ProbeResult ProbeTerminal(bool askSize, bool alternateScreen, Asking asking, int timeoutMs) {
   ProbeResult result;
   std::string input = ReadAwayEarlierReports();
-  result.answers.startOut = result.answers.charsetOut = true;
-  result.answers.sizeOut = askSize;
-  // First where the cursor is: a terminal that does not answer gets nothing more written.
-  if (WriteAll("\x1b[6n")) WaitForAnswers(result.answers, true, input, timeoutMs);
-  if (!result.answers.startOut) {
-    std::string probe = alternateScreen ? "\x1b[?1049h" : "";
-    probe += ProbeCharacterQuestion(askSize) + "\x1b[" + std::to_string(result.answers.startRow) + ";" +
-             std::to_string(result.answers.startColumn) + "H";
-    if (WriteAll(probe)) {
+  ProbeAnswers& answers = result.answers;
+  answers.startOut = answers.charsetOut = true;
+  answers.sizeOut = askSize;
+  std::string probe = alternateScreen ? "\x1b[?1049h" : "";
+  probe += ProbeCharacterQuestion(askSize);
+  bool together = asking == Asking::Together;
+  // Apart, where the cursor is goes first: a terminal that does not answer gets nothing more.
+  if (!WriteAll(together ? "\x1b[6n" + probe : std::string("\x1b[6n"))) {
+    result.otherInput = input;
+    return result;
+  }
+  if (together) {
+    answers.charsetAsked = true;
+    result.alternateScreen = alternateScreen;
+  }
+  WaitForAnswers(answers, true, input, timeoutMs);
+  if (!answers.startOut) {
+    // The cursor goes back where it was, from the probe's row.
+    std::string back =
+        "\x1b[" + std::to_string(answers.startRow) + ";" + std::to_string(answers.startColumn) + "H";
+    if (WriteAll(together ? back : probe + back) && !together) {
+      answers.charsetAsked = true;
       result.alternateScreen = alternateScreen;
-      WaitForAnswers(result.answers, false, input, timeoutMs);
     }
+    if (answers.charsetAsked) WaitForAnswers(answers, false, input, timeoutMs);
   }
   result.otherInput = input;
   return result;

@@ -33,6 +33,7 @@ ProbedCharset CharsetOfReport(const CursorReport& report);
 // where the cursor was, how far the probe character moved it, and the size.
 struct ProbeAnswers {
   bool startOut = false, charsetOut = false, sizeOut = false;  // still to come
+  bool charsetAsked = false;                                   // the probe character's question has gone out
   int startColumn = 0, startRow = 0;                           // 1-based, 0 when unknown
   ProbedCharset charset = ProbedCharset::Unknown;
   int columns = 0, rows = 0;  // when asked for and answered
@@ -49,11 +50,18 @@ struct ProbeResult {
   bool alternateScreen = false;  // the probe character went on the alternate screen, still up
 };
 
+// How the questions go out. Apart: where the cursor is first, and the probe character's
+// question only once that has been answered, so that a terminal that never answers is sent
+// nothing else. Together: all in one write, one round trip, for a terminal that terminfo
+// knows to place the cursor and to have an alternate screen for the probe character.
+enum class Asking : bool { Apart, Together };
+
 // Reads away the reports already waiting (answers to someone before us), asks where the cursor
-// is and waits up to timeoutMs for the answer; once it has come, asks the probe character's
-// question and waits up to timeoutMs again. alternateScreen: the terminal has one, and the
-// probe character goes there, so that no cell of the user's screen changes.
-ProbeResult ProbeTerminal(bool askSize, bool alternateScreen, int timeoutMs);
+// is and the probe character's question, and waits up to timeoutMs for the first answer, then
+// up to timeoutMs again for the others.
+// alternateScreen: the terminal has one, and the probe character goes there, so that no cell
+// of the user's screen changes.
+ProbeResult ProbeTerminal(bool askSize, bool alternateScreen, Asking asking, int timeoutMs);
 
 // The probe character's question (and the size's, when asked): written at start-up, or when
 // the first answer comes late; it leaves the cursor on the probe's row.

@@ -113,9 +113,13 @@ term::ProbeResult ProbeAndSize(int out) {
   winsize size{};
   bool sizeKnown = ioctl(out, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0;
   // The probe character goes on the alternate screen of a terminal that may get one, as a
-  // UTF-8 terminal would (the question only goes out once the terminal has answered).
-  term::ProbeResult probe =
-      term::ProbeTerminal(!sizeKnown, term::HasAlternateScreen(true, out), ProbeTimeoutMs);
+  // UTF-8 terminal would. Its question goes out with the first where terminfo knows the
+  // terminal to have that screen (and to place the cursor: see TakeTerminalOrEnd), else only
+  // once the terminal has answered.
+  bool alternate = term::HasAlternateScreen(true, out);
+  term::Asking asking =
+      alternate && term::KnownToTerminfo(out) ? term::Asking::Together : term::Asking::Apart;
+  term::ProbeResult probe = term::ProbeTerminal(!sizeKnown, alternate, asking, ProbeTimeoutMs);
   const term::ProbeAnswers& answers = probe.answers;
   if (!term::AddressesCursor(!answers.startOut, out) && !InputWithin(UnknownTerminalGraceMs))
     RefuseTerminal(Refusal::NoAnswer);
