@@ -162,9 +162,7 @@ keep 2
 confirm
 expect_menu "after the ANSi request form"
 
-e2e_keys Escape
-rc=$(e2e_wait_exit 20)
-[ "$rc" = 0 ] || e2e_fail "exit code $rc"
+e2e_quit
 [ -f KSL.APP ] || e2e_fail "no KSL.APP"
 if ! cmp -s KSL.APP "$EXPECTED"; then
   diff <(iconv -f CP437 -t UTF-8 "$EXPECTED") <(iconv -f CP437 -t UTF-8 KSL.APP) | cat -A | head -40

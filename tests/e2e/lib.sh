@@ -22,6 +22,7 @@
 #   e2e_wait_cursor "COL ROW"  wait up to 5 seconds until the cursor stands there (1-based)
 #   e2e_wait_exit [S]          wait until kslapp has ended; prints its exit code
 #   e2e_save_form              at the confirmation window: Enter, and wait for the menu
+#   e2e_quit                   in the menu: Esc, and fail unless kslapp then ends with 0
 #   e2e_stty_same              true when stty -g after the run equals stty -g before it
 #   e2e_given_back WHAT        fail unless the run gave the terminal back: the primary screen,
 #                              the cursor shown, mouse reporting off, autowrap on, the modes
@@ -124,6 +125,13 @@ e2e_save_form() {
   e2e_wait_row 23 "Press <Return> to proceed"
   e2e_keys Enter
   e2e_wait_row 23 "Hit <ESC> to Quit"
+}
+
+e2e_quit() {
+  e2e_keys Escape
+  local rc
+  rc=$(e2e_wait_exit 20)
+  [ "$rc" = 0 ] || e2e_fail "exit code $rc after Esc in the menu"
 }
 
 e2e_wait_exit() {

@@ -55,9 +55,7 @@ e2e_wait_cursor "77 15"
 enter 7
 e2e_save_form
 
-e2e_keys Escape
-rc=$(e2e_wait_exit 20)
-[ "$rc" = 0 ] || e2e_fail "exit code $rc"
+e2e_quit
 # Line $2 of the report that starts on line $1 of KSL.APP (the request's report has 41 lines).
 report() { sed -n "$(($1 + $2 - 1))p" KSL.APP | tr -d '\r'; }
 [ "$(report 1 13)" = "Years Coding    : Eighteen years now" ] || e2e_fail "Coder: '$(report 1 13)'"

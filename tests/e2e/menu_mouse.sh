@@ -38,9 +38,7 @@ e2e_wait_row 4 "[1] Apply as ANSi-artist"
 e2e_wait_row 23 "Hit <ESC> to Quit"
 [ "$(mouse_flag)" = 11 ] || e2e_fail "mouse reporting off after the form"
 
-e2e_keys Escape
-rc=$(e2e_wait_exit 20)
-[ "$rc" = 0 ] || e2e_fail "exit code $rc"
+e2e_quit
 [ "$(mouse_flag)" = 00 ] || e2e_fail "the terminal still sends mouse reports after kslapp ended"
 [ "$(grep -c $'\r$' KSL.APP)" = 43 ] || e2e_fail "KSL.APP is not one 43-line report"
 grep -qF "Coder Application Form" KSL.APP || e2e_fail "KSL.APP holds no Coder report"

@@ -20,8 +20,7 @@ pointed=$(e2e_row_sgr 6)
 e2e_mouse 35 10 20  # outside the box: the pointer is hidden again
 sleep 0.3
 [ "$(e2e_row_sgr 6)" = "$plain" ] || e2e_fail "the pointer stayed after leaving the box"
-e2e_keys Escape
-[ "$(e2e_wait_exit 20)" = 0 ] || e2e_fail "exit code"
+e2e_quit
 for flag in mouse_standard_flag mouse_button_flag mouse_any_flag mouse_sgr_flag; do
   [ "$(e2e_flag $flag)" = 0 ] || e2e_fail "$flag still set after quitting"
 done

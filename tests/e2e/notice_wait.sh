@@ -65,12 +65,8 @@ e2e_wait_row 2 "KsL Coder Application Form - "
 # The field goes on from where it was: "owl" and what is typed now, nothing of the rest.
 e2e_keys -l "2"
 e2e_keys -N 27 Enter
-e2e_wait_row 23 "Press <Return> to proceed"
-e2e_keys Enter
-e2e_wait_row 23 "Hit <ESC> to Quit"
-e2e_keys Escape
-rc=$(e2e_wait_exit 20)
-[ "$rc" = 0 ] || e2e_fail "exit code $rc"
+e2e_save_form
+e2e_quit
 [ "$(grep -c $'\r$' KSL.APP)" = 43 ] || e2e_fail "KSL.APP is not one 43-line report"
 grep -qa $'^Handle          : Owl2\r$' KSL.APP || e2e_fail "Handle is '$(grep -a '^Handle' KSL.APP)', not Owl2"
 echo ok

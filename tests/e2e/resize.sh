@@ -25,7 +25,6 @@ e2e_wait_row 4 "Apply as ANSi-artist"
 e2e_tmux resize-window -x 100 -y 30
 sleep 0.5
 e2e_row 4 | grep -q "Apply as ANSi-artist" || e2e_fail "menu gone at 100 x 30"
-e2e_keys Escape
-[ "$(e2e_wait_exit 20)" = 0 ] || e2e_fail "exit code"
+e2e_quit
 e2e_stty_same || e2e_fail "terminal modes differ"
 echo ok
