@@ -157,7 +157,8 @@ void WriteAppLine(std::string_view text) {
 void CloseAppFile() {
   if (AppFile.Descriptor < 0) FailAppFile(EBADF);
   if (const int error = AppendWhole(AppFile.Pending); error == EWOULDBLOCK)
-    FailAppFile(error, "the report was not saved, as KSL.APP stayed locked by another program for 30 s");
+    FailAppFile(error, "the report was not saved, as KSL.APP stayed locked by another program for " +
+                           std::to_string(LockWaitMs / 1000) + " s");
   else if (error != 0)
     FailAppFile(error);
   if (AppFile.Created) FlushCurrentDirectory();

@@ -25,6 +25,12 @@ namespace {
 using namespace term;
 
 constexpr int ProbeTimeoutMs = 500;
+constexpr int NoCursorAddressingExitCode = 3;
+// How long a terminal that terminfo does not know has, after the probe's time, to send
+// anything at all before it is taken for one that cannot answer: a caller over a slow line
+// answers late, and is then drawn on (see StartInput for the late answer).
+constexpr int UnknownTerminalGraceMs = 2500;
+
 // A paste into a full field is hundreds of refused keys at once: the terminal rings for the
 // first, and again only when this much time has passed (a PC's refusal tone lasts 25 ms).
 constexpr uint64_t BellGapMs = 100;
@@ -35,11 +41,6 @@ void RingBell() {
   terminal.lastBellMs = now;
   terminal.pending += '\a';
 }
-constexpr int NoCursorAddressingExitCode = 3;
-// How long a terminal that terminfo does not know has, after the probe's time, to send
-// anything at all before it is taken for one that cannot answer: a caller over a slow line
-// answers late, and is then drawn on (see StartInput for the late answer).
-constexpr int UnknownTerminalGraceMs = 2500;
 
 // A terminal that cannot place the cursor would get a screen of escape codes: the program does
 // not start there, and says why on standard error.
