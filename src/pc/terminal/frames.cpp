@@ -3,6 +3,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "common/cell_offset.h"
 #include "pc/terminal/session.h"
 
 namespace term {
@@ -36,7 +37,7 @@ void UsersCursor(const uint8_t* page, int& column, int& row) {
 void NoteBottomChange(const uint8_t* page) {
   if (!terminal.last.valid) return;
   for (int row : {Rows - 2, Rows - 1})
-    if (std::memcmp(page + row * Columns * 2, terminal.last.page + row * Columns * 2, Columns * 2) != 0)
+    if (std::memcmp(page + row * RowBytes, terminal.last.page + row * RowBytes, RowBytes) != 0)
       terminal.bottomChange = row;
 }
 
@@ -55,7 +56,6 @@ RowMapping MapRows(const uint8_t* page, bool cursorShown, int pointerRow) {
 // The page as the terminal shows it: the rows below the one left out move up by one.
 const uint8_t* MappedPage(const uint8_t* page, const RowMapping& mapping, uint8_t* shown) {
   if (mapping.leftOut < 0) return page;
-  constexpr int RowBytes = Columns * 2;
   std::memcpy(shown, page, static_cast<std::size_t>(mapping.leftOut) * RowBytes);
   std::memcpy(shown + mapping.leftOut * RowBytes, page + (mapping.leftOut + 1) * RowBytes,
               static_cast<std::size_t>(Rows - 1 - mapping.leftOut) * RowBytes);
@@ -68,7 +68,7 @@ const uint8_t* MappedPage(const uint8_t* page, const RowMapping& mapping, uint8_
 // program's row back.
 const uint8_t* WithNote(const uint8_t* page, uint8_t* noted) {
   std::memcpy(noted, page, pc::PageBytes);
-  uint8_t* row = noted + (Rows - 1) * Columns * 2;
+  uint8_t* row = noted + (Rows - 1) * RowBytes;
   for (int column = 0; column < Columns; ++column) {
     const std::size_t at = static_cast<std::size_t>(column);
     row[2 * column] =
