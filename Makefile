@@ -13,13 +13,20 @@ $(BUILD)/build.ninja:
 build: $(BUILD)/build.ninja
 	cmake --build $(BUILD)
 
-run: build
+# Only the program: the tests and their dependencies are for `make test`.
+run: $(BUILD)/build.ninja
+	cmake --build $(BUILD) --target kslapp
 	./$(BUILD)/kslapp
 
-test: build
+# What the tests need is checked first (and installed, as root on Debian).
+test:
+	bash tools/test_dependencies.sh ensure
+	cmake -S . -B $(BUILD) -G Ninja -DKSL_TESTS=ON
+	cmake --build $(BUILD)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-bench: build
+bench: $(BUILD)/build.ninja
+	cmake -S . -B $(BUILD) -G Ninja -DKSL_TESTS=ON
 	cmake --build $(BUILD) --target bench_all
 	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] || continue; "$$b" || { echo "$$b failed" >&2; exit 1; }; done
 

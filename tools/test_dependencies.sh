@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# What `make test` needs beyond what `make run` needs, in one list: checked before the tests are
+# built, installed from Debian's packages when run as root on Debian, else named and stopped on.
+#   tools/test_dependencies.sh check    exit 1 naming the missing packages
+#   tools/test_dependencies.sh ensure   install what is missing (root on Debian), else as check
+set -euo pipefail
+
+# The Python the pyte tests run: the first of these that has pyte (tests/e2e/pyte_*.sh).
+has_pyte() {
+  local p
+  for p in python3 /usr/bin/python3; do "$p" -c 'import pyte' 2>/dev/null && return 0; done
+  return 1
+}
+
+# One line a need: the package, then how to tell it is here.
+needs() {
+  cat <<'LIST'
+cmake            command -v cmake
+ninja-build      command -v ninja
+g++              command -v g++
+libncurses-dev   [ -f /usr/include/ncursesw/curses.h ]
+libgtest-dev     [ -f /usr/include/gtest/gtest.h ]
+tmux             command -v tmux
+util-linux       command -v setpriv
+telnet           command -v telnet
+libvterm-dev     [ -f /usr/include/vterm.h ]
+python3-pyte     has_pyte
+clang            command -v clang++
+LIST
+  # libFuzzer and the sanitizer runtimes of the fuzz targets, for the clang that is here.
+  local major=14
+  command -v clang++ >/dev/null 2>&1 && major=$(clang++ -dumpversion | cut -d. -f1)
+  echo "libclang-rt-$major-dev dpkg -s libclang-rt-$major-dev"
+}
+
+missing() {
+  local package test
+  while read -r package test; do
+    eval "$test" >/dev/null 2>&1 || echo "$package"
+  done < <(needs)
+}
+
+mode=${1:-check}
+mapfile -t need < <(missing)
+[ ${#need[@]} -eq 0 ] && exit 0
+if [ "$mode" = ensure ] && [ "$(id -u)" -eq 0 ] && command -v apt-get >/dev/null 2>&1; then
+  echo "installing what the tests need: ${need[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -q
+  apt-get install -y -q --no-install-recommends "${need[@]}"
+  mapfile -t need < <(missing)
+  [ ${#need[@]} -eq 0 ] && exit 0
+fi
+echo "the tests need these Debian packages: ${need[*]}" >&2
+echo "install them (as root: apt-get install ${need[*]}) and run make test again" >&2
+exit 1
