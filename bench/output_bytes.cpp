@@ -33,9 +33,9 @@
 #include "app/driver.h"
 #include "common/cp437.h"
 #include "forms/field_table.h"
-#include "pc/terminal/environment.h"
-#include "pc/terminal/renderer.h"
-#include "pc/terminal/vga_palette.h"
+#include "pc/terminal/output/renderer.h"
+#include "pc/terminal/output/vga_palette.h"
+#include "pc/terminal/session/environment.h"
 #include "pc/video_ram.h"
 #include "pc/virtual/virtual_pc.h"
 

@@ -20,7 +20,7 @@
 #include "app/screen_images.h"
 #include "common/cp437.h"
 #include "forms/field_table.h"
-#include "pc/terminal/vga_palette.h"
+#include "pc/terminal/output/vga_palette.h"
 
 namespace bench {
 namespace {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "pc/terminal/input_decoder.h"
+#include "pc/terminal/input/input_decoder.h"
 
 namespace {
 

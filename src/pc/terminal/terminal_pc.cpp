@@ -11,10 +11,10 @@
 #include <ctime>
 #include <string>
 
-#include "pc/terminal/environment.h"
-#include "pc/terminal/probe.h"
-#include "pc/terminal/session.h"
-#include "pc/terminal/tty.h"
+#include "pc/terminal/input/probe.h"
+#include "pc/terminal/session/environment.h"
+#include "pc/terminal/session/session.h"
+#include "pc/terminal/session/tty.h"
 
 namespace term {
 Terminal terminal;

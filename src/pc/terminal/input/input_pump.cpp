@@ -1,0 +1,95 @@
+// Input: bytes from the terminal through the decoder into the key queue and the mouse driver.
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "common/retry_interrupted.h"
+#include "pc/terminal/session/session.h"
+#include "pc/terminal/session/tty.h"
+
+namespace term {
+
+namespace {
+// The terminal shows the glyphs of control codes: the cells drawn as stand-ins are drawn again
+// (their look has changed, so the next frame finds them), at once.
+void ShowControlGlyphs() {
+  terminal.mode.controlGlyphs = true;
+  terminal.last.valid = false;
+  Present();
+}
+
+// The first pixel of a 1-based cell.
+uint16_t CellPixel(uint16_t cell) { return static_cast<uint16_t>((cell - 1) * pc::MouseCellPixels); }
+}  // namespace
+
+void TakeEvents(std::vector<InputEvent>& events) {
+  for (const InputEvent& event : events) {
+    // Under the too-small notice nothing typed or clicked reaches the program, which cannot
+    // be seen; an extended key's second code still goes with its first, and a button let go
+    // is let go.
+    bool unseen = terminal.noticeShown;
+    if (event.kind == InputEvent::Key && (!unseen || terminal.keyboard.secondCodeNext))
+      pc::TypeKey(terminal.keyboard, event.code);
+    else if (event.kind == InputEvent::Mouse && unseen)
+      terminal.mouse.held &= event.buttons;
+    else if (event.kind == InputEvent::Mouse)
+      pc::ReportMouse(terminal.mouse, CellPixel(event.column),
+                      CellPixel(static_cast<uint16_t>(terminal.rowMapping.PageRow(event.row - 1) + 1)),
+                      event.buttons);
+    else if (event.kind == InputEvent::CTermAnswer && !Utf8() && !terminal.mode.controlGlyphs)
+      ShowControlGlyphs();
+    if (event.kind != InputEvent::Key && event.kind != InputEvent::Mouse)
+      continue;  // an answer, not input: a late one to a probe says nothing more (see Feed)
+    ++terminal.inputsTaken;
+  }
+  events.clear();
+  // A shown pointer follows the mouse at once, even while the program waits for a key.
+  int column, row;
+  if (pc::PointerCell(terminal.mouse, column, row) &&
+      (column != terminal.pointerColumn || row != terminal.pointerRow))
+    Present();
+}
+
+// Hands input to the decoder. While probe answers may still come in late, byte by byte, so
+// that the decoder expects each of them (ESC[1;3R is also Alt+F3) and the bytes after an
+// answer are read in the character set it gives.
+void Feed(const uint8_t* bytes, std::size_t count, std::vector<InputEvent>& events) {
+  std::size_t i = 0;
+  for (; i < count && terminal.probe.Waiting(); ++i) {
+    std::size_t before = events.size();
+    terminal.decoder.Feed(bytes + i, 1, NowMs(), events);
+    if (events.size() > before && events.back().kind == InputEvent::CursorReport) {
+      CursorReport report{events.back().row, events.back().column};
+      events.pop_back();
+      TakeLateAnswer(report);
+      terminal.decoder.ExpectCursorReport(terminal.probe.Waiting());
+    }
+  }
+  if (i < count) terminal.decoder.Feed(bytes + i, count - i, NowMs(), events);
+}
+
+// Waits up to timeoutMs for input or a signal and handles what came.
+bool Pump(int timeoutMs, int alsoFd) {
+  uint64_t deadline = terminal.decoder.Deadline();
+  uint64_t now = NowMs();
+  if (deadline != 0) {
+    int untilDeadline = deadline > now ? static_cast<int>(deadline - now) : 0;
+    if (timeoutMs < 0 || untilDeadline < timeoutMs) timeoutMs = untilDeadline;
+  }
+  pollfd fds[3] = {{InputFd(), POLLIN, 0}, {SignalFd(), POLLIN, 0}, {alsoFd, POLLIN, 0}};
+  int ready = poll(fds, alsoFd >= 0 ? 3 : 2, timeoutMs);
+  std::vector<InputEvent> events;
+  if (ready > 0 && (fds[1].revents & POLLIN)) HandleSignals();
+  if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL))) {
+    uint8_t buffer[4096];
+    ssize_t n = RetryInterrupted([&] { return read(InputFd(), buffer, sizeof buffer); });
+    if (n == 0 || (n < 0 && errno != EAGAIN)) HangUp();
+    if (n > 0) Feed(buffer, static_cast<std::size_t>(n), events);
+  }
+  terminal.decoder.Tick(NowMs(), events);
+  TakeEvents(events);
+  return ready > 0 && alsoFd >= 0 && (fds[2].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
+}
+
+}  // namespace term

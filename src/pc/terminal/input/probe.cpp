@@ -1,0 +1,165 @@
+// The start-up probes: the cursor position, the probe character and its cursor position, and
+// the size when the system does not know it; in one write where that is safe, so that a slow
+// line costs one round trip. The terminal answers them in order.
+#include "pc/terminal/input/probe.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <chrono>
+
+#include "pc/terminal/session/tty.h"
+
+namespace term {
+
+void ExtractCursorReports(std::string& bytes, std::vector<CursorReport>& reports) {
+  std::string rest;
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    if (bytes[i] == '\x1b' && i + 1 < bytes.size() && bytes[i + 1] == '[') {
+      std::size_t k = i + 2;
+      int numbers[2] = {0, 0}, which = 0;
+      bool digits = false;
+      while (k < bytes.size() && ((bytes[k] >= '0' && bytes[k] <= '9') || (bytes[k] == ';' && which == 0))) {
+        if (bytes[k] == ';') {
+          which = 1;
+        } else {
+          numbers[which] = numbers[which] * 10 + (bytes[k] - '0');
+          if (numbers[which] > 99999) numbers[which] = 99999;
+          digits = true;
+        }
+        ++k;
+      }
+      if (k < bytes.size() && bytes[k] == 'R' && which == 1 && digits) {
+        reports.push_back({numbers[0], numbers[1]});
+        i = k + 1;
+        continue;
+      }
+    }
+    rest += bytes[i++];
+  }
+  bytes = rest;
+}
+
+ProbedCharset CharsetOfReport(const CursorReport& report) {
+  if (report.row != ProbeRow) return ProbedCharset::Unknown;
+  switch (report.column) {
+    case 2: return ProbedCharset::Utf8;
+    case 3: return ProbedCharset::Utf8AmbiguousWide;
+    case 4: return ProbedCharset::Cp437;
+    default: return ProbedCharset::Unknown;
+  }
+}
+
+bool TakeReport(ProbeAnswers& answers, const CursorReport& report) {
+  if (answers.startOut) {
+    // Nothing tells the first answer from a key read as a report; it only places the cursor.
+    answers.startOut = false;
+    answers.startColumn = report.column;
+    answers.startRow = report.row;
+    return true;
+  }
+  if (answers.charsetOut) {
+    ProbedCharset charset = CharsetOfReport(report);
+    if (charset == ProbedCharset::Unknown) return false;
+    answers.charsetOut = false;
+    answers.charset = charset;
+    return true;
+  }
+  if (answers.sizeOut) {
+    answers.sizeOut = false;
+    answers.columns = report.column;
+    answers.rows = report.row;
+    return true;
+  }
+  return false;
+}
+
+namespace {
+
+enum class Read { Nothing, Some, Closed };
+
+// Appends to input what the terminal sends within timeoutMs.
+Read ReadSome(std::string& input, int timeoutMs) {
+  pollfd fd{InputFd(), POLLIN, 0};
+  if (poll(&fd, 1, timeoutMs) <= 0) return Read::Nothing;
+  char buffer[256];
+  ssize_t n = read(InputFd(), buffer, sizeof buffer);
+  if (n <= 0) return Read::Closed;
+  input.append(buffer, static_cast<std::size_t>(n));
+  return Read::Some;
+}
+
+// Reads what the terminal has sent until the answers wanted (the first one only, or all) are
+// in or timeoutMs have passed; the bytes that are not reports gather in input.
+void WaitForAnswers(ProbeAnswers& answers, bool firstOnly, std::string& input, int timeoutMs) {
+  auto start = std::chrono::steady_clock::now();
+  while (firstOnly ? answers.startOut : answers.Waiting()) {
+    int waited = static_cast<int>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+            .count());
+    if (waited >= timeoutMs) return;
+    Read read = ReadSome(input, timeoutMs - waited);
+    if (read == Read::Closed) return;
+    if (read == Read::Nothing) continue;
+    std::vector<CursorReport> reports;
+    ExtractCursorReports(input, reports);
+    for (const CursorReport& report : reports) TakeReport(answers, report);
+  }
+}
+
+// What is waiting in the input before the probes: keys typed ahead stay, reports go (a
+// shell's or another program's question answered after it stopped listening).
+std::string ReadAwayEarlierReports() {
+  std::string input;
+  while (ReadSome(input, 0) == Read::Some) {
+  }
+  std::vector<CursorReport> reports;
+  ExtractCursorReports(input, reports);
+  return input;
+}
+
+}  // namespace
+
+std::string ProbeCharacterQuestion(bool askSize) {
+  // At column 1 of its row, and blanked again with as many blanks as it can have taken.
+  std::string row = "\x1b[" + std::to_string(ProbeRow) + "H";
+  std::string question = row + ProbeCharacter + "\x1b[6n";
+  if (askSize) question += "\x1b[999;999H\x1b[6n";
+  return question + row + "   ";
+}
+
+ProbeResult ProbeTerminal(bool askSize, bool alternateScreen, Asking asking, int timeoutMs) {
+  ProbeResult result;
+  std::string input = ReadAwayEarlierReports();
+  ProbeAnswers& answers = result.answers;
+  answers.startOut = answers.charsetOut = true;
+  answers.sizeOut = askSize;
+  std::string probe = alternateScreen ? "\x1b[?1049h" : "";
+  probe += ProbeCharacterQuestion(askSize);
+  bool together = asking == Asking::Together;
+  // Apart, where the cursor is goes first: a terminal that does not answer gets nothing more.
+  if (!WriteAll(together ? "\x1b[6n" + probe : std::string("\x1b[6n"))) {
+    result.otherInput = input;
+    return result;
+  }
+  if (together) {
+    answers.charsetAsked = true;
+    result.alternateScreen = alternateScreen;
+  }
+  WaitForAnswers(answers, true, input, timeoutMs);
+  if (!answers.startOut) {
+    // The cursor goes back where it was, from the probe's row.
+    std::string back =
+        "\x1b[" + std::to_string(answers.startRow) + ";" + std::to_string(answers.startColumn) + "H";
+    if (WriteAll(together ? back : probe + back) && !together) {
+      answers.charsetAsked = true;
+      result.alternateScreen = alternateScreen;
+    }
+    if (answers.charsetAsked) WaitForAnswers(answers, false, input, timeoutMs);
+  }
+  result.otherInput = input;
+  return result;
+}
+
+}  // namespace term

@@ -1,0 +1,302 @@
+// Deciding what to send for a frame: which cells changed, where a run of blanks goes cheaper
+// as an erase, and whether a clear of the whole screen pays.
+#include "pc/terminal/output/renderer.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <unordered_map>
+
+namespace term {
+namespace {
+
+// What one cell is to look like, or that it is left as the terminal shows it.
+struct Target {
+  bool userCell = false;
+  CellLook look;
+};
+
+using Targets = std::array<Target, Cells>;
+
+Target TargetOf(const Frame& frame, const RenderMode& mode, int i) {
+  uint8_t character = frame.page[2 * i], attribute = frame.page[2 * i + 1];
+  if (i / Columns >= frame.rows ||
+      (frame.keepUserCells && character == UserCellChar && attribute == UserCellAttribute))
+    return {.userCell = true, .look = {}};
+  bool underPointer = i % Columns == frame.pointerColumn && i / Columns == frame.pointerRow;
+  return {.userCell = false, .look = LookOf(character, attribute, underPointer, mode)};
+}
+
+// The rendition to draw a look in: a blank keeps the current foreground, brightness and dimness.
+Rendition DrawingRendition(const Pen& pen, const CellLook& look) {
+  Rendition r = look.rendition;
+  if (look.blank && pen.renditionKnown) {
+    r.foreground = pen.rendition.foreground;
+    r.bold = pen.rendition.bold;
+    r.dim = pen.rendition.dim;
+  }
+  return r;
+}
+
+bool Needed(const TerminalState& state, const Targets& targets, int i) {
+  return !targets[i].userCell && !(state.known[i] && state.cells[i] == targets[i].look.packed);
+}
+
+void MarkDrawn(TerminalState& state, int from, int count, uint32_t packed) {
+  for (int k = from; k < from + count; ++k) {
+    state.cells[k] = packed;
+    state.known[k] = true;
+  }
+}
+
+// Whether cell i is to look as packed and shows that already, so that writing or erasing it
+// again leaves it as it is.
+bool Shows(const TerminalState& state, const Targets& targets, int i, uint32_t packed) {
+  return !targets[i].userCell && targets[i].look.packed == packed && !Needed(state, targets, i);
+}
+
+// Whether a look drawn in rendition r shows as it is to show.
+bool DrawsIn(const CellLook& look, const Rendition& r) {
+  Rendition shown = r;
+  if (look.blank) shown.foreground = look.rendition.foreground, shown.bold = look.rendition.bold;
+  return shown == look.rendition;
+}
+
+// What writing the cells of row from column from up to column again costs, first in the
+// rendition drawn in and from switchAt on in next; limit where that is not less than limit or the
+// cells do not show already what they are to show.
+int Rewriting(const TerminalState& state, const Targets& targets, int from, int column, int row,
+              const Rendition& next, const RenderMode& mode, int limit, int& switchAt) {
+  int written = 0;
+  switchAt = column;
+  for (int k = from; k < column && written < limit; ++k) {
+    const CellLook& look = targets[row * Columns + k].look;
+    if (switchAt == column && !DrawsIn(look, state.pen.rendition)) switchAt = k;
+    if (!Shows(state, targets, row * Columns + k, look.packed) ||
+        !DrawsIn(look, switchAt == column ? state.pen.rendition : next))
+      return limit;
+    written += CharacterCost(look.shown, mode);
+  }
+  return std::min(written, limit);
+}
+
+// Moves the cursor to (column, row), where the next cell is drawn in rendition next. The cells
+// before it on the row that show already what they are to show, written again from where the
+// cursor stands or from the row's start, may be shorter than the move: a typed blank, the gap
+// between two words, the first cells of the next row.
+void MoveAlong(TerminalState& state, const Targets& targets, int column, int row, const Rendition& next,
+               const RenderMode& mode, std::string& out) {
+  Pen& pen = state.pen;
+  if (column >= Columns || row >= Rows || pen.row < 0 || !pen.renditionKnown ||
+      (pen.row == row && pen.column == column)) {
+    MoveCursor(pen, column, row, mode, out);
+    return;
+  }
+  int best = CheapestMove(pen.column, pen.row, column, row, mode).cost, start = -1, switchAt = column, at = 0;
+  // Written on from where the cursor stands.
+  if (pen.row == row && pen.column >= 0 && pen.column < column) {
+    int cost = Rewriting(state, targets, pen.column, column, row, next, mode, best, at);
+    if (cost < best) best = cost, start = pen.column, switchAt = at;
+  }
+  // Written from the row's start, reached by a carriage return and the step down or up.
+  if (start < 0 && column > 0) {
+    int lead = CheapestMove(pen.column, pen.row, 0, row, mode).cost;
+    int cost =
+        lead < best ? lead + Rewriting(state, targets, 0, column, row, next, mode, best - lead, at) : best;
+    if (cost < best) best = cost, start = 0, switchAt = at;
+  }
+  if (start < 0) {
+    MoveCursor(pen, column, row, mode, out);
+    return;
+  }
+  MoveCursor(pen, start, row, mode, out);
+  for (int k = start; k < column; ++k) {
+    if (k == switchAt) AppendRendition(pen, next, mode, out);
+    AppendCharacter(targets[row * Columns + k].look.shown, mode, out);
+  }
+  pen.column = column;
+}
+
+// The rendition to draw cell i in. A blank keeps the current foreground and brightness, unless
+// its background changes anyway: then it takes those of the next character to draw on its row,
+// which is then drawn without a change of its own.
+Rendition RenditionFor(const TerminalState& state, const Targets& targets, int i) {
+  const CellLook& look = targets[i].look;
+  Rendition r = DrawingRendition(state.pen, look);
+  if (!look.blank || (state.pen.renditionKnown && r == state.pen.rendition)) return r;
+  for (int k = i + 1; k % Columns != 0; ++k) {
+    if (!Needed(state, targets, k) || targets[k].look.blank) continue;
+    Rendition after = targets[k].look.rendition;
+    if (DrawsIn(look, after)) r = after;
+    break;
+  }
+  return r;
+}
+
+// The blanks from cell i that one erase may cover: the cells to draw in that blank's look and,
+// between them, cells that show it already. needed: how many of the first that are to be drawn.
+struct BlankRun {
+  int needed = 0;          // the cells to draw from i on, all of them this blank
+  int span = 0;            // up to the last cell to draw in this blank, cells showing it between
+  int written = 0;         // what writing the span costs: the blanks, and the cheaper of blanks and a
+                           // move over each stretch shown already
+  bool toLineEnd = false;  // the span ends at the line's end, or only blanks shown follow it
+};
+
+BlankRun RunOfBlanks(const TerminalState& state, const Targets& targets, int i) {
+  BlankRun run;
+  uint32_t packed = targets[i].look.packed;
+  int column = i % Columns, shown = 0;
+  bool gap = false;
+  for (int k = 0; column + k < Columns; ++k) {
+    if (Needed(state, targets, i + k) && targets[i + k].look.packed == packed) {
+      if (!gap) run.needed = k + 1;
+      run.written += std::min(shown, ControlCost(shown)) + 1;
+      shown = 0;
+      run.span = k + 1;
+    } else if (Shows(state, targets, i + k, packed)) {
+      gap = true;
+      ++shown;
+    } else {
+      return run;
+    }
+  }
+  run.toLineEnd = true;
+  return run;
+}
+
+// Writes an erase of the blanks from cell i (which leaves the cursor where it is) where that
+// goes cheaper than writing them out; how many cells it covered, or 0.
+int EraseIfCheaper(const TerminalState& state, const Frame& frame, const RenderMode& mode,
+                   const Targets& targets, int i, const BlankRun& run, std::string& out) {
+  int column = i % Columns, row = i / Columns;
+  if (run.toLineEnd && frame.eraseToLineEnd && run.written > 3) {
+    out += "\x1b[K";
+    return Columns - column;
+  }
+  // ECH costs at least as much as three blanks.
+  if (!mode.eraseCharacters || run.written <= 3) return 0;
+  // What each way costs up to the next cell to draw on this row.
+  int afterErase = 0, afterWriting = 0;
+  for (int k = column + run.span; k < Columns; ++k) {
+    if (!Needed(state, targets, row * Columns + k)) continue;
+    afterErase = CheapestMove(column, row, k, row, mode).cost;
+    afterWriting = k == column + run.span ? 0 : CheapestMove(column + run.span, row, k, row, mode).cost;
+    break;
+  }
+  if (ControlCost(run.span) + afterErase >= run.written + afterWriting) return 0;
+  AppendControl(out, run.span, 'X');
+  return run.span;
+}
+
+void RenderCursor(TerminalState& state, const Frame& frame, const RenderMode& mode, const Targets& targets,
+                  std::string& out) {
+  if (frame.cursorVisible) {
+    MoveAlong(state, targets, frame.cursorColumn, frame.cursorRow, state.pen.rendition, mode, out);
+    if (mode.cursorShapes && !state.shapeSet) {
+      out += "\x1b[3 q";  // blinking underline
+      state.shapeSet = true;
+    }
+    if (state.cursorVisible != 1) out += "\x1b[?25h";
+    state.cursorVisible = 1;
+  } else {
+    if (state.cursorVisible != 0) out += "\x1b[?25l";
+    state.cursorVisible = 0;
+  }
+}
+
+void RenderCells(TerminalState& state, const Frame& frame, const RenderMode& mode, const Targets& targets,
+                 std::string& out) {
+  for (int i = 0; i < Cells; ++i) {
+    const Target& t = targets[i];
+    if (t.userCell) {
+      state.known[i] = false;
+      continue;
+    }
+    if (!Needed(state, targets, i)) continue;
+    int column = i % Columns, row = i / Columns;
+    Rendition rendition = RenditionFor(state, targets, i);
+    MoveAlong(state, targets, column, row, rendition, mode, out);
+    AppendRendition(state.pen, rendition, mode, out);
+    if (t.look.blank && (frame.eraseToLineEnd || mode.eraseCharacters)) {
+      BlankRun run = RunOfBlanks(state, targets, i);
+      if (int erased = EraseIfCheaper(state, frame, mode, targets, i, run, out)) {
+        MarkDrawn(state, i, erased, t.look.packed);
+        i += erased - 1;
+        continue;
+      }
+      // Written out: the rest of the run would not go cheaper as an erase either (but for a
+      // byte now and then).
+      out.append(static_cast<std::size_t>(run.needed - 1), ' ');
+      MarkDrawn(state, i, run.needed - 1, t.look.packed);
+      i += run.needed - 1;
+      column += run.needed - 1;
+    }
+    AppendCharacter(t.look.shown, mode, out);
+    MarkDrawn(state, i, 1, t.look.packed);
+    // At the right edge the cursor stays or moves on, depending on the terminal; with autowrap
+    // off, xterm-like terminals keep it on its row.
+    state.pen.column = column + 1 < Columns ? column + 1 : -1;
+    if (state.pen.column < 0 && mode.charset == Charset::Cp437) state.pen.row = -1;
+  }
+  RenderCursor(state, frame, mode, targets, out);
+}
+
+// Where many blanks are to be drawn: the frame drawn as it is, or over a screen cleared in the
+// background of its commonest blank, whichever takes fewer bytes. False: not tried.
+bool RenderOverClear(TerminalState& state, const Frame& frame, const RenderMode& mode, const Targets& targets,
+                     std::string& out) {
+  std::unordered_map<uint32_t, int> blanks;
+  int most = 0, common = -1;
+  for (int i = 0; i < Cells; ++i) {
+    if (!targets[i].look.blank || !Needed(state, targets, i)) continue;
+    int n = ++blanks[targets[i].look.packed];
+    if (n > most) most = n, common = i;
+  }
+  // Small changes are never cheaper by a clear; they are not tried, to keep typing fast.
+  if (most <= Columns) return false;
+  TerminalState cleared = state;
+  std::string viaClear;
+  AppendRendition(cleared.pen, DrawingRendition(cleared.pen, targets[common].look), mode, viaClear);
+  viaClear += "\x1b[2J";
+  // ANSI.SYS homes the cursor on a clear, other terminals leave it.
+  cleared.pen.column = cleared.pen.row = -1;
+  cleared.cells.fill(targets[common].look.packed);
+  cleared.known.fill(true);
+  RenderCells(cleared, frame, mode, targets, viaClear);
+  TerminalState drawn = state;
+  std::string direct;
+  RenderCells(drawn, frame, mode, targets, direct);
+  bool clear = viaClear.size() < direct.size();
+  state = clear ? cleared : drawn;
+  out += clear ? viaClear : direct;
+  return true;
+}
+
+}  // namespace
+
+void Forget(TerminalState& state) {
+  bool shapeSet = state.shapeSet;
+  state = TerminalState{};
+  state.shapeSet = shapeSet;
+}
+
+void Render(TerminalState& state, const Frame& frame, const RenderMode& mode, std::string& out) {
+  Targets targets;
+  for (int i = 0; i < Cells; ++i) targets[i] = TargetOf(frame, mode, i);
+  if (frame.eraseScreen && mode.eraseLine && !frame.keepUserCells &&
+      RenderOverClear(state, frame, mode, targets, out))
+    return;
+  RenderCells(state, frame, mode, targets, out);
+}
+
+void RenderTooSmall(TerminalState& state, int columns, int rows, std::string& out) {
+  Forget(state);
+  out += "\x1b[0m\x1b[?25l\x1b[2J\x1b[H";
+  char text[96];
+  int length = std::snprintf(text, sizeof text, "Please make this terminal at least 80 x 24 (it is %d x %d).",
+                             columns, rows);
+  out.append(text, std::clamp(length, 0, std::max(columns, 1)));
+  state.cursorVisible = 0;
+}
+
+}  // namespace term

@@ -1,0 +1,40 @@
+// What the environment and terminfo say about the terminal: colours, erasing, the locale's
+// character set, the Esc delay. (Whether it speaks UTF-8 is asked of the terminal itself:
+// see probe.h.)
+#pragma once
+
+#include "pc/terminal/output/renderer.h"
+
+namespace term {
+
+// Monochrome when NO_COLOR is set or terminfo knows fewer than 8 colours; 24-bit colour on a
+// UTF-8 terminal whose COLORTERM says truecolor or 24bit; the 256-colour palette on a UTF-8
+// terminal that terminfo gives that many; else the 16 colours.
+Colours ChooseColours(bool utf8, int fd);
+bool LocaleIsUtf8();
+// ESCDELAY in milliseconds, as other terminal programs take it; 25 when unset or invalid.
+unsigned EscapeDelay();
+// Whether runs of blanks may be erased rather than written (see RenderMode).
+void ChooseErasing(RenderMode& mode, int fd);
+// What a UTF-8 terminal gets beyond cells and colours follows its terminfo entry: cursor shapes
+// (Ss), an alternate screen (smcup), mouse reporting (kmous or XM). A terminal that terminfo
+// does not know but that answered the probe is taken for an xterm-like one and gets all three;
+// a code page 437 caller gets none.
+bool TakesCursorShapes(bool utf8, int fd = 1);
+bool HasAlternateScreen(bool utf8, int fd);
+bool ReportsMouse(bool utf8, int fd);
+// Whether cells can be drawn at all: not on a terminal whose terminfo has no cursor addressing
+// (TERM=dumb), nor on one that answered no probe under a TERM that terminfo does not know.
+bool AddressesCursor(bool answered, int fd);
+// Whether terminfo knows the terminal ($TERM) at all.
+bool KnownToTerminfo(int fd);
+// Whether terminfo gives the terminal half-bright text (SGR 2).
+bool TakesDim(int fd);
+// Whether SGR 22, 24, 25 and 27 end single attributes: as terminfo's rmul says (VT220 and
+// later), or where terminfo does not know the terminal; not on a VT100 or ANSI.SYS entry.
+bool EndsAttributesSingly(int fd);
+// OSC 12 and 112 for the cursor's colour: UTF-8 terminals other than the Linux console, which
+// would print them.
+bool TakesCursorColour(bool utf8);
+
+}  // namespace term

@@ -1,0 +1,656 @@
+// The terminal input decoder: key sequences, mouse and cursor reports, UTF-8, pastes and
+// garbage, fed on a virtual clock.
+#include "pc/terminal/input/input_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <ostream>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace std::string_literals;
+
+// Events as text: keys as hex bytes ("00 48" is Up), "m60,5,1" a mouse report (column, row,
+// buttons), "r12,40" a cursor report (row, column), "cterm" CTerm's device attributes.
+std::string Describe(const std::vector<term::InputEvent>& events) {
+  std::string out;
+  char item[32];
+  for (const term::InputEvent& e : events) {
+    switch (e.kind) {
+      case term::InputEvent::Key: std::snprintf(item, sizeof item, "%02X", e.code); break;
+      case term::InputEvent::Mouse:
+        std::snprintf(item, sizeof item, "m%u,%u,%u", e.column, e.row, e.buttons);
+        break;
+      case term::InputEvent::CursorReport: std::snprintf(item, sizeof item, "r%u,%u", e.row, e.column); break;
+      case term::InputEvent::CTermAnswer: std::snprintf(item, sizeof item, "cterm"); break;
+    }
+    if (!out.empty()) out += ' ';
+    out += item;
+  }
+  return out;
+}
+
+// One decoder on a virtual clock; every call returns what it produced, described.
+class Decoder {
+ public:
+  explicit Decoder(term::DecoderOptions options = {}) : decoder_(options) {}
+
+  std::string Feed(const std::string& bytes, uint64_t nowMs) {
+    std::vector<term::InputEvent> events;
+    FeedEvents(bytes, nowMs, events);
+    return Describe(events);
+  }
+  std::string Time(uint64_t nowMs) {
+    std::vector<term::InputEvent> events;
+    TickEvents(nowMs, events);
+    return Describe(events);
+  }
+  void FeedEvents(const std::string& bytes, uint64_t nowMs, std::vector<term::InputEvent>& events) {
+    decoder_.Feed(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), nowMs, events);
+  }
+  void TickEvents(uint64_t nowMs, std::vector<term::InputEvent>& events) { decoder_.Tick(nowMs, events); }
+  uint64_t Deadline() const { return decoder_.Deadline(); }
+  void ExpectCursorReport(bool expect) { decoder_.ExpectCursorReport(expect); }
+
+ private:
+  term::InputDecoder decoder_;
+};
+
+std::string Join(const std::string& a, const std::string& b) {
+  if (a.empty()) return b;
+  if (b.empty()) return a;
+  return a + " " + b;
+}
+
+struct DecodeCase {
+  const char* name;
+  std::string input;
+  const char* events;
+  bool utf8 = true;
+};
+
+const DecodeCase Cases[] = {
+    // Line ends and control keys.
+    {"Cr", "\r", "0D"},
+    {"Lf", "\n", "0D"},
+    {"CrLf", "\r\n", "0D"},
+    {"CrNul", "\r\0"s, "0D"},
+    {"CrCr", "\r\r", "0D 0D"},
+    {"LfLf", "\n\n", "0D 0D"},
+    {"LfCr", "\n\r", "0D 0D"},
+    {"TwoCrLf", "a\r\nb\r\n", "61 0D 62 0D"},
+    {"Backspace08", "\x08", "08"},
+    {"Backspace7F", "\x7f", "08"},
+    {"Tab", "\t", "09"},
+    {"CtrlC", "\x03", "03"},
+    {"CtrlAt", "\0"s, "00 03"},
+    {"Printable", "a~ ", "61 7E 20"},
+    // Esc alone and before a control byte.
+    {"LoneEsc", "\x1b", "1B"},
+    {"EscEnter", "\x1b\r", "1B 0D"},
+    {"EscTab", "\x1b\t", "1B 09"},
+    {"EscBackspace", "\x1b\x7f", "1B 08"},
+    // ESC and a printable byte: Alt with that key, the PC's extended key for letters and the
+    // digit row, shifted or not.
+    {"AltX", "\x1bx", "00 2D"},
+    {"AltShiftX", "\x1bX", "00 2D"},
+    {"AltQ", "\x1bq", "00 10"},
+    {"AltP", "\x1bp", "00 19"},
+    {"AltA", "\033a", "00 1E"},
+    {"AltL", "\x1bl", "00 26"},
+    {"AltZ", "\x1bz", "00 2C"},
+    {"AltM", "\x1bm", "00 32"},
+    {"Alt1", "\0331", "00 78"},
+    {"Alt0", "\0330", "00 81"},
+    {"AltMinus", "\x1b-", "00 82"},
+    {"AltEquals", "\x1b=", "00 83"},
+    {"AltShift1", "\x1b!", "00 78"},
+    {"AltShiftEquals", "\x1b+", "00 83"},
+    {"AltSpaceIsASpace", "\x1b ", "20"},
+    {"AltCommaGivesNothing", "\x1b,x", "78"},
+    {"AltThenKeys", "\x1bx1", "00 2D 31"},
+    {"AltAltEsc", "\033x\0331\033", "00 2D 00 78 1B"},
+    {"AltInCp437", "\x1bx", "00 2D", false},
+    // The 8th-bit Meta form from a code page 437 caller is a character, as any high byte.
+    {"Cp437MetaIsACharacter", "\xf8\xb1", "F8 B1", false},
+    {"EscEsc", "\x1b\x1b", "1B 1B"},
+    {"EscEscEsc", "\x1b\x1b\x1b", "1B 1B 1B"},
+    {"EscEscEnter", "\x1b\x1b\r", "1B 1B 0D"},
+    {"EscThenAltX", "\x1b\x1bx", "1B 00 2D"},
+    // ESC and a whole key sequence: Alt with that key, the PC's extended key.
+    {"AltUp", "\x1b\x1b[A", "00 98"},
+    {"AltDown", "\x1b\x1b[B", "00 A0"},
+    {"AltLeft", "\x1b\x1b[D", "00 9B"},
+    {"AltRight", "\x1b\x1b[C", "00 9D"},
+    {"AltAppUp", "\x1b\x1bOA", "00 98"},
+    {"AltAppLeft", "\x1b\x1bOD", "00 9B"},
+    {"AltCtrlUp", "\x1b\x1b[1;5A", "00 98"},
+    {"AltHome", "\x1b\x1b[1~", "00 97"},
+    {"AltHomeH", "\x1b\x1b[H", "00 97"},
+    {"AltRxvtHome", "\x1b\x1b[7~", "00 97"},
+    {"AltEnd", "\x1b\x1b[4~", "00 9F"},
+    {"AltEndF", "\x1b\x1bOF", "00 9F"},
+    {"AltPgUp", "\x1b\x1b[5~", "00 99"},
+    {"AltPgDn", "\x1b\x1b[6~", "00 A1"},
+    {"AltInsert", "\x1b\x1b[2~", "00 A2"},
+    {"AltDelete", "\x1b\x1b[3~", "00 A3"},
+    {"AltUrxvtShiftDelete", "\x1b\x1b[3$a", "00 A3 61"},
+    {"AltF1", "\x1b\x1bOP", "00 68"},
+    {"AltF2", "\x1b\x1bOQ", "00 69"},
+    {"AltF3", "\x1b\x1bOR", "00 6A"},
+    {"AltF4", "\x1b\x1bOS", "00 6B"},
+    {"AltF1Tilde", "\x1b\x1b[11~", "00 68"},
+    {"AltF5", "\x1b\x1b[15~", "00 6C"},
+    {"AltF6", "\x1b\x1b[17~", "00 6D"},
+    {"AltF7", "\x1b\x1b[18~", "00 6E"},
+    {"AltF8", "\x1b\x1b[19~", "00 6F"},
+    {"AltF9", "\x1b\x1b[20~", "00 70"},
+    {"AltF10", "\x1b\x1b[21~", "00 71"},
+    {"AltF11", "\x1b\x1b[23~", "00 8B"},
+    {"AltF12", "\x1b\x1b[24~", "00 8C"},
+    {"AltLinuxF1", "\x1b\x1b[[A", "00 68"},
+    {"AltUpThenKeys", "\x1b\x1b[A\x1b[Ax", "00 98 00 48 78"},
+    {"AltUpInCp437", "\x1b\x1b[A", "00 98", false},
+    // With Alt, keys the PC has no Alt code for give nothing; the next key is intact.
+    {"AltShiftTabGivesNothing", "\x1b\x1b[Za", "61"},
+    {"AltKeypadEnterGivesNothing", "\x1b\x1bOMa", "61"},
+    {"AltKeypadZeroGivesNothing", "\x1b\x1bOpa", "61"},
+    // A sequence that names no key after ESC ESC: the first ESC was a lone Esc.
+    {"EscBeforeSgrMouse", "\x1b\x1b[<0;5;5M", "1B m5,5,1"},
+    {"EscBeforeX10Mouse", "\x1b\x1b[M\x20\x5c\x25", "1B m60,5,1"},
+    {"EscBeforeCursorReport", "\x1b\x1b[12;40R", "1B r12,40"},
+    {"EscBeforePaste", "\x1b\x1b[200~hi\x1b[201~", "1B 68 69"},
+    {"EscBeforeUnknown", "\x1b\x1b[99~a", "1B 61"},
+    {"EscBeforeFocusIn", "\x1b\x1b[Ia", "1B 61"},
+    // Cursor keys, xterm and application forms, with and without modifiers.
+    {"Up", "\x1b[A", "00 48"},
+    {"Down", "\x1b[B", "00 50"},
+    {"Right", "\x1b[C", "00 4D"},
+    {"Left", "\x1b[D", "00 4B"},
+    {"AppUp", "\x1bOA", "00 48"},
+    {"AppDown", "\x1bOB", "00 50"},
+    {"AppRight", "\x1bOC", "00 4D"},
+    {"AppLeft", "\x1bOD", "00 4B"},
+    {"CtrlUp", "\x1b[1;5A", "00 48"},
+    {"ShiftLeft", "\x1b[1;2D", "00 4B"},
+    // Editing keys.
+    {"HomeH", "\x1b[H", "00 47"},
+    {"EndF", "\x1b[F", "00 4F"},
+    {"AppHome", "\x1bOH", "00 47"},
+    {"AppEnd", "\x1bOF", "00 4F"},
+    {"Home1", "\x1b[1~", "00 47"},
+    {"Insert", "\x1b[2~", "00 52"},
+    {"Delete", "\x1b[3~", "00 53"},
+    {"CtrlDelete", "\x1b[3;5~", "00 53"},
+    {"End4", "\x1b[4~", "00 4F"},
+    {"PgUp", "\x1b[5~", "00 49"},
+    {"PgDn", "\x1b[6~", "00 51"},
+    {"RxvtHome", "\x1b[7~", "00 47"},
+    {"RxvtEnd", "\x1b[8~", "00 4F"},
+    {"CtrlHome", "\x1b[1;5H", "00 47"},
+    // urxvt's Shift ("$"), Ctrl ("^") and Ctrl+Shift ("@") forms, read at once: the key typed
+    // next is not held up or lost.
+    {"UrxvtShiftDelete", "\x1b[3$a", "00 53 61"},
+    {"UrxvtShiftEnd", "\x1b[8$a", "00 4F 61"},
+    {"UrxvtShiftHome", "\x1b[7$a", "00 47 61"},
+    {"UrxvtShiftInsert", "\x1b[2$", "00 52"},
+    {"UrxvtShiftPgUp", "\x1b[5$", "00 49"},
+    {"UrxvtShiftF12", "\x1b[24$", "00 86"},
+    {"UrxvtCtrlDelete", "\x1b[3^a", "00 53 61"},
+    {"UrxvtCtrlEnd", "\x1b[8^", "00 4F"},
+    {"UrxvtCtrlHome", "\x1b[7^", "00 47"},
+    {"UrxvtCtrlF1", "\x1b[11^", "00 3B"},
+    {"UrxvtCtrlShiftDelete", "\x1b[3@a", "00 53 61"},
+    {"UrxvtCtrlShiftHome", "\x1b[7@", "00 47"},
+    {"UrxvtNoPasteMarker", "\x1b[200$a\x1b[201^b", "61 62"},
+    {"UrxvtUnknownNumber", "\x1b[99$a", "61"},
+    {"DollarAfterSemicolon", "\x1b[1;2$ya", "61"},
+    {"BackTab", "\x1b[Z", "00 0F"},
+    // ANSI-BBS forms.
+    {"BbsEnd", "\x1b[K", "00 4F"},
+    {"BbsPgUp", "\x1b[V", "00 49"},
+    {"BbsPgDn", "\x1b[U", "00 51"},
+    {"BbsInsert", "\x1b[@", "00 52"},
+    // Function keys.
+    {"F1", "\x1bOP", "00 3B"},
+    {"F2", "\x1bOQ", "00 3C"},
+    {"F3", "\x1bOR", "00 3D"},
+    {"F4", "\x1bOS", "00 3E"},
+    {"F1Tilde", "\x1b[11~", "00 3B"},
+    {"F2Tilde", "\x1b[12~", "00 3C"},
+    {"F3Tilde", "\x1b[13~", "00 3D"},
+    {"F4Tilde", "\x1b[14~", "00 3E"},
+    {"F5", "\x1b[15~", "00 3F"},
+    {"F6", "\x1b[17~", "00 40"},
+    {"F7", "\x1b[18~", "00 41"},
+    {"F8", "\x1b[19~", "00 42"},
+    {"F9", "\x1b[20~", "00 43"},
+    {"F10", "\x1b[21~", "00 44"},
+    {"F11", "\x1b[23~", "00 85"},
+    {"F12", "\x1b[24~", "00 86"},
+    {"ShiftF1", "\x1b[1;2P", "00 3B"},
+    {"CtrlF5", "\x1b[15;5~", "00 3F"},
+    {"LinuxF1", "\x1b[[A", "00 3B"},
+    {"LinuxF5", "\x1b[[E", "00 3F"},
+    {"KeypadEnter", "\x1bOM", "0D"},
+    {"KeypadZero", "\x1bOp", "30"},
+    {"KeypadMinus", "\x1bOm", "2D"},
+    // Unknown, broken and reports that are no keys: dropped whole, the next byte intact.
+    {"GapF16", "\x1b[16~a", "61"},
+    {"GapF22", "\x1b[22~a", "61"},
+    {"UnknownTilde", "\x1b[99~a", "61"},
+    {"NoNumberTilde", "\x1b[~a", "61"},
+    {"UnknownFinal", "\x1b[Ea", "61"},
+    {"DeviceAttributes", "\x1b[?1;2ca", "61"},
+    // CTerm's answer ("CTerm" as character codes, then its revision) says it shows control glyphs.
+    {"CTermAttributes", "\x1b[=67;84;101;114;109;1;332ca", "cterm 61"},
+    {"CTermAttributesNoRevision", "\x1b[=67;84;101;114;109c", "cterm"},
+    {"OtherTermAttributes", "\x1b[=73;99;121;84;101;114;109;1ca", "61"},
+    {"CTermNameTooShort", "\x1b[=67;84;101;114ca", "61"},
+    {"CTermNameRunsOn", "\x1b[=67;84;101;114;1090ca", "61"},
+    {"SubParameters", "\x1b[1:2Aa", "61"},
+    {"Intermediate", "\x1b[ Aa", "61"},
+    {"UnknownSs3", "\x1bO~a", "61"},
+    {"UnknownLinux", "\x1b[[Za", "61"},
+    {"FocusIn", "\x1b[Ia", "61"},
+    {"FocusOut", "\x1b[Oa", "61"},
+    {"ControlBreaksCsi", "\x1b[1;\r", "0D"},
+    {"EscRestartsCsi", "\x1b[1;\x1b[B", "00 50"},
+    {"NonAsciiBreaksSs3", "\x1bO\xc3\xa9", "82"},
+    {"OverLong", "\x1b[" + std::string(200, '1') + "Aa", "61"},
+    {"OverLongSemicolons", "\x1b[" + std::string(200, ';') + "~a", "61"},
+    {"TooManyFields", "\x1b[1;1;1;1;1Aa", "61"},
+    // Cursor-position reports (none expected: ESC[1;<mod>R is F3).
+    {"CursorReport", "\x1b[12;40R", "r12,40"},
+    {"CursorReportLarge", "\x1b[50;200R", "r50,200"},
+    {"CursorReportHuge", "\x1b[999999;999999R", "r65535,65535"},
+    {"CursorReportZero", "\x1b[0;5Ra", "61"},
+    {"CursorReportMissing", "\x1b[;5Ra", "61"},
+    {"ModifiedF3", "\x1b[1;5R", "00 3D"},
+    {"PlainCsiF3", "\x1b[R", "00 3D"},
+    // SGR mouse.
+    {"SgrLeft", "\x1b[<0;60;5M\x1b[<0;60;5m", "m60,5,1 m60,5,0"},
+    {"SgrMiddle", "\x1b[<1;1;1M\x1b[<1;1;1m", "m1,1,4 m1,1,0"},
+    {"SgrRight", "\x1b[<2;80;25M\x1b[<2;80;25m", "m80,25,2 m80,25,0"},
+    {"SgrTwoButtons", "\x1b[<0;5;5M\x1b[<2;5;5M\x1b[<0;5;5m\x1b[<2;5;5m", "m5,5,1 m5,5,3 m5,5,2 m5,5,0"},
+    {"SgrDrag", "\x1b[<0;5;5M\x1b[<32;6;5M\x1b[<32;7;6M\x1b[<0;7;6m", "m5,5,1 m6,5,1 m7,6,1 m7,6,0"},
+    {"SgrMotionNoButton", "\x1b[<35;10;3M", "m10,3,0"},
+    {"SgrMotionHealsLostRelease", "\x1b[<0;5;5M\x1b[<35;6;5M", "m5,5,1 m6,5,0"},
+    {"SgrWheelIsNoButton", "\x1b[<0;5;5M\x1b[<64;5;5M\x1b[<65;5;5M", "m5,5,1 m5,5,1 m5,5,1"},
+    {"SgrModifiers", "\x1b[<16;5;5M\x1b[<16;5;5m", "m5,5,1 m5,5,0"},
+    {"SgrClampHigh", "\x1b[<0;300;99M", "m80,25,1"},
+    {"SgrClampZero", "\x1b[<0;0;0M", "m1,1,1"},
+    {"SgrClampHuge", "\x1b[<0;99999999999;5M", "m80,5,1"},
+    {"SgrMissingField", "\x1b[<0;5Ma", "61"},
+    {"SgrEmptyField", "\x1b[<0;;5Ma", "61"},
+    {"SgrExtraField", "\x1b[<0;5;5;5Ma", "61"},
+    {"SgrWrongFinal", "\x1b[<0;5;5Aa", "61"},
+    // X10 and urxvt mouse.
+    {"X10Click", "\x1b[M\x20\x5c\x25\x1b[M\x23\x5c\x25", "m60,5,1 m60,5,0"},
+    {"X10Right", "\x1b[M\x22\x21\x21\x1b[M\x23\x21\x21", "m1,1,2 m1,1,0"},
+    {"X10HighBytes", "\x1b[M\x20\xff\xff", "m80,25,1"},
+    {"X10ZeroCoordinates", "\x1b[M\x20\x20\x20", "m1,1,1"},
+    {"X10ControlCoordinates", "\x1b[M\x20\x1b\x0d", "m1,1,1"},
+    {"X10BadButton",
+     "\x1b[M\x10\x30\x30"
+     "a",
+     "61"},
+    {"UrxvtClick", "\x1b[32;60;5M\x1b[35;60;5M", "m60,5,1 m60,5,0"},
+    // UTF-8 text to code page 437.
+    {"Utf8Latin", "\xc3\xa9\xc3\xbc\xc2\xa3\xc2\xbd", "82 81 9C AB"},
+    {"Utf8Lines", "\xe2\x95\x90\xe2\x96\x88", "CD DB"},
+    {"Utf8Greek", "\xce\xb1\xcf\x80", "E0 E3"},
+    {"Utf8NoBreakSpace", "\xc2\xa0", "FF"},
+    {"Utf8NotInCodePage",
+     "\xe2\x82\xac\xf0\x9f\x98\x80"
+     "a",
+     "61"},
+    {"Utf8ControlGlyphs",
+     "\xe2\x98\xba\xe2\x97\x99\xe2\x86\x90\xe2\x8c\x82"
+     "a",
+     "61"},
+    {"Utf8C1",
+     "\xc2\x9b"
+     "a",
+     "61"},
+    {"Utf8Truncated",
+     "\xc3"
+     "a",
+     "61"},
+    {"Utf8TruncatedThree",
+     "\xe2\x95"
+     "a",
+     "61"},
+    {"Utf8StrayContinuation",
+     "\x80\xbf"
+     "a",
+     "61"},
+    {"Utf8Overlong",
+     "\xc0\xaf\xe0\x80\xaf\xf0\x80\x80\xaf"
+     "a",
+     "61"},
+    {"Utf8Surrogate",
+     "\xed\xa0\x80"
+     "a",
+     "61"},
+    {"Utf8BeyondUnicode",
+     "\xf4\x90\x80\x80\xf5\x80"
+     "a",
+     "61"},
+    {"Utf8InvalidLeads",
+     "\xfe\xff"
+     "a",
+     "61"},
+    {"Utf8BrokenThenChar", "\xc3\xc3\xa9", "82"},
+    {"Utf8EscBreaks", "\xc3\x1b[A", "00 48"},
+    // Code page 437 terminals: high bytes pass unchanged, sequences as before.
+    {"Cp437High", "\x82\x81\x9c\xab\xcd\xff", "82 81 9C AB CD FF", false},
+    {"Cp437NotCsi",
+     "\x9b"
+     "A",
+     "9B 41", false},
+    {"Cp437Keys", "\x1b[A\r\n\x7f", "00 48 0D 08", false},
+    {"Cp437X10", "\x1b[M\x20\x5c\x25", "m60,5,1", false},
+    // Bracketed paste: markers vanish, text arrives as keys, anything else in it is dropped.
+    {"Paste", "\x1b[200~hi\r\nyo\r\n\x1b[201~", "68 69 0D 79 6F 0D"},
+    {"PasteLf", "\x1b[200~a\nb\n\x1b[201~", "61 0D 62 0D"},
+    {"PasteUtf8", "\x1b[200~\xc3\xa9\x1b[201~", "82"},
+    {"PasteDropsSequences", "\x1b[200~a\x1b[Ab\x1b\x1b[<0;5;5Mc\x1b\x1b[201~", "61 62 63"},
+    {"PasteDropsGlyphEsc", "\x1b[200~\xe2\x86\x90\x1b[201~", ""},
+    {"AfterPaste", "\x1b[200~a\x1b[201~\x1b[A\x1b", "61 00 48 1B"},
+    {"PasteEndAlone", "\x1b[201~a", "61"},
+    {"PasteKeepsTheKeyOfAnAlt", "\x1b[200~\x1bx\x1b[201~", "78"},
+    {"PasteDropsAltUp", "\x1b[200~\x1b\x1b[Ax\x1b\x1b\x1b[201~", "78"},
+};
+
+void PrintTo(const DecodeCase& c, std::ostream* os) { *os << c.name; }
+
+class DecodeTest : public ::testing::TestWithParam<DecodeCase> {
+ protected:
+  term::DecoderOptions Options() const {
+    term::DecoderOptions o;
+    o.utf8 = GetParam().utf8;
+    return o;
+  }
+};
+
+TEST_P(DecodeTest, AllAtOnce) {
+  Decoder d(Options());
+  std::string got = d.Feed(GetParam().input, 1000);
+  got = Join(got, d.Time(5000));
+  EXPECT_EQ(got, GetParam().events);
+  EXPECT_EQ(d.Deadline(), 0u);
+}
+
+// Byte by byte as over a slow line: 10 ms after an ESC (under the Esc delay), up to 90 ms
+// otherwise, so that the whole input takes at most 900 ms.
+TEST_P(DecodeTest, ByteByByteOnASlowLine) {
+  Decoder d(Options());
+  std::string got;
+  uint64_t now = 1000;
+  const std::string& input = GetParam().input;
+  const uint64_t step = std::min<uint64_t>(90, 890 / input.size());
+  for (std::size_t i = 0; i < input.size(); ++i) {
+    if (i > 0) {
+      uint64_t next = now + (input[i - 1] == '\x1b' ? std::min<uint64_t>(10, step) : step);
+      // The caller wakes at every deadline that comes before the next byte.
+      while (d.Deadline() != 0 && d.Deadline() <= next) got = Join(got, d.Time(d.Deadline()));
+      now = next;
+    }
+    got = Join(got, d.Feed(input.substr(i, 1), now));
+  }
+  got = Join(got, d.Time(now + 5000));
+  EXPECT_EQ(got, GetParam().events);
+}
+
+TEST_P(DecodeTest, RandomReadSplits) {
+  std::mt19937 random(42);
+  const std::string& input = GetParam().input;
+  for (int round = 0; round < 20; ++round) {
+    Decoder d(Options());
+    std::string got;
+    for (std::size_t i = 0; i < input.size();) {
+      std::size_t n = std::uniform_int_distribution<std::size_t>(1, input.size() - i)(random);
+      got = Join(got, d.Feed(input.substr(i, n), 1000));
+      i += n;
+    }
+    got = Join(got, d.Time(5000));
+    EXPECT_EQ(got, GetParam().events) << "round " << round;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, DecodeTest, ::testing::ValuesIn(Cases),
+                         [](const ::testing::TestParamInfo<DecodeCase>& info) { return info.param.name; });
+
+TEST(EscTiming, LoneEscAfterTheDelayNotBefore) {
+  Decoder d;
+  EXPECT_EQ(d.Deadline(), 0u);
+  EXPECT_EQ(d.Feed("\x1b", 100), "");
+  EXPECT_EQ(d.Deadline(), 125u);
+  EXPECT_EQ(d.Time(110), "");
+  EXPECT_EQ(d.Time(124), "");
+  EXPECT_EQ(d.Time(125), "1B");
+  EXPECT_EQ(d.Deadline(), 0u);
+  EXPECT_EQ(d.Time(500), "");
+}
+
+// The Esc wait decides between Alt+key and Esc, then the key: the key in a later read but
+// within the wait is Alt with it; after the wait, the Esc is delivered alone.
+TEST(EscTiming, KeyWithinTheWaitIsAltKeyAfterItEscThenKey) {
+  Decoder d;
+  EXPECT_EQ(d.Feed("\x1b", 100), "");
+  EXPECT_EQ(d.Feed("x", 120), "00 2D");
+  EXPECT_EQ(d.Deadline(), 0u);
+  EXPECT_EQ(d.Feed("\x1b", 200), "");
+  EXPECT_EQ(d.Time(225), "1B");
+  EXPECT_EQ(d.Feed("x", 230), "78");
+}
+
+// Alt with a sequence key split over reads: each ESC within the wait of the one before it.
+// An ESC after the wait starts afresh, and a sequence after the wait of ESC ESC is typed.
+TEST(EscTiming, SequenceWithinTheWaitIsAltKeyAfterItEscThenKey) {
+  Decoder d;
+  EXPECT_EQ(d.Feed("\x1b", 100), "");
+  EXPECT_EQ(d.Feed("\x1b", 120), "");
+  EXPECT_EQ(d.Deadline(), 145u);
+  EXPECT_EQ(d.Feed("[", 140), "");
+  EXPECT_EQ(d.Feed("A", 150), "00 98");
+  EXPECT_EQ(d.Deadline(), 0u);
+  EXPECT_EQ(d.Feed("\x1b", 200), "");
+  EXPECT_EQ(d.Feed("\x1b", 230), "1B");
+  EXPECT_EQ(d.Feed("[A", 240), "00 48");
+  EXPECT_EQ(d.Feed("\x1b\x1b", 300), "");
+  EXPECT_EQ(d.Time(325), "1B 1B");
+  EXPECT_EQ(d.Feed("[A", 330), "5B 41");
+}
+
+TEST(EscTiming, EscapeDelayIsAnOption) {
+  term::DecoderOptions options;
+  options.escapeDelayMs = 300;
+  Decoder d(options);
+  d.Feed("\x1b", 0);
+  EXPECT_EQ(d.Deadline(), 300u);
+  EXPECT_EQ(d.Time(299), "");
+  EXPECT_EQ(d.Feed("[", 200), "");
+  EXPECT_EQ(d.Feed("B", 400), "00 50");
+}
+
+TEST(EscTiming, ZeroDelayStillHasADeadline) {
+  term::DecoderOptions options;
+  options.escapeDelayMs = 0;
+  Decoder d(options);
+  d.Feed("\x1b", 0);
+  EXPECT_NE(d.Deadline(), 0u);
+  EXPECT_EQ(d.Time(d.Deadline()), "1B");
+}
+
+TEST(EscTiming, SequenceSplitOver900MsIsOneKey) {
+  Decoder d;
+  EXPECT_EQ(d.Feed("\x1b", 0), "");
+  EXPECT_EQ(d.Feed("[", 20), "");
+  EXPECT_EQ(d.Deadline(), 1020u);
+  EXPECT_EQ(d.Time(25), "");
+  EXPECT_EQ(d.Time(500), "");
+  EXPECT_EQ(d.Feed("1", 600), "");
+  EXPECT_EQ(d.Time(919), "");
+  EXPECT_EQ(d.Feed("5~", 920), "00 3F");
+}
+
+TEST(EscTiming, Ss3SplitIsOneKey) {
+  Decoder d;
+  d.Feed("\x1b", 0);
+  d.Feed("O", 5);
+  EXPECT_EQ(d.Time(800), "");
+  EXPECT_EQ(d.Feed("P", 900), "00 3B");
+}
+
+TEST(EscTiming, ByteAfterTheDelayIsTyped) {
+  // Too late to belong to the Esc: the caller did not get round to FeedTime, the order stays.
+  Decoder d;
+  d.Feed("\x1b", 0);
+  EXPECT_EQ(d.Feed("[A", 30), "1B 5B 41");
+}
+
+TEST(EscTiming, StaleSequenceIsDroppedNotTyped) {
+  Decoder d;
+  d.Feed("\x1b[1;", 0);
+  EXPECT_EQ(d.Time(999), "");
+  EXPECT_EQ(d.Time(1000), "");
+  EXPECT_EQ(d.Deadline(), 0u);
+  EXPECT_EQ(d.Feed("5A", 1100), "35 41");
+}
+
+TEST(EscTiming, StaleSequenceDroppedWhenInputComesLate) {
+  Decoder d;
+  d.Feed("\x1b[", 0);
+  EXPECT_EQ(d.Feed("Ax", 2000), "41 78");
+}
+
+TEST(EscTiming, StaleUtf8IsDropped) {
+  Decoder d;
+  d.Feed("\xc3", 0);
+  EXPECT_EQ(d.Deadline(), 1000u);
+  EXPECT_EQ(d.Feed("\xa9", 500), "82");
+  d.Feed("\xc3", 1000);
+  EXPECT_EQ(d.Time(2000), "");
+  EXPECT_EQ(d.Feed("\xa9"
+                   "a",
+                   2100),
+            "61");
+}
+
+TEST(LineEnds, LfLongAfterCrIsAnotherEnter) {
+  Decoder d;
+  EXPECT_EQ(d.Feed("\r", 0), "0D");
+  EXPECT_EQ(d.Feed("\n", 10), "");
+  EXPECT_EQ(d.Feed("\r", 20), "0D");
+  EXPECT_EQ(d.Feed("\n", 5000), "0D");
+}
+
+TEST(CursorReports, ExpectedReportWinsOverModifiedF3) {
+  Decoder d;
+  d.ExpectCursorReport(true);
+  EXPECT_EQ(d.Feed("\x1b[1;5R", 0), "r1,5");
+  // The flag went with the answer.
+  EXPECT_EQ(d.Feed("\x1b[1;5R", 10), "00 3D");
+  d.ExpectCursorReport(true);
+  d.ExpectCursorReport(false);
+  EXPECT_EQ(d.Feed("\x1b[1;2R", 20), "00 3D");
+}
+
+TEST(CursorReports, ReportAmongKeysIsNeverAKey) {
+  Decoder d;
+  d.ExpectCursorReport(true);
+  EXPECT_EQ(d.Feed("a\x1b[25;80Rb", 0), "61 r25,80 62");
+}
+
+TEST(Mouse, QuickClickInOneReadGivesBothStatesInOrder) {
+  Decoder d;
+  EXPECT_EQ(d.Feed("\x1b[<0;60;5M\x1b[<0;60;5m\r", 0), "m60,5,1 m60,5,0 0D");
+}
+
+TEST(Mouse, HeldButtonsLastAcrossReads) {
+  Decoder d;
+  EXPECT_EQ(d.Feed("\x1b[<0;10;4M", 0), "m10,4,1");
+  EXPECT_EQ(d.Feed("\x1b[<32;11;4M", 100), "m11,4,1");
+  EXPECT_EQ(d.Feed("\x1b[<2;11;4M", 200), "m11,4,3");
+  EXPECT_EQ(d.Feed("\x1b[<0;11;4m", 300), "m11,4,2");
+  EXPECT_EQ(d.Feed("\x1b[M\x23\x2b\x24", 400), "m11,4,0");
+}
+
+TEST(Paste, LostEndMarkerEndsAfterSilence) {
+  Decoder d;
+  EXPECT_EQ(d.Feed("\x1b[200~abc", 0), "61 62 63");
+  EXPECT_EQ(d.Feed("\x1b", 500), "");
+  EXPECT_EQ(d.Time(525), "");
+  EXPECT_EQ(d.Feed("\x1b", 2000), "");
+  EXPECT_EQ(d.Time(2025), "1B");
+}
+
+void CheckEvents(const std::vector<term::InputEvent>& events) {
+  for (const term::InputEvent& e : events) {
+    ASSERT_LE(e.kind, term::InputEvent::CTermAnswer);
+    if (e.kind == term::InputEvent::Mouse) {
+      ASSERT_GE(e.column, 1);
+      ASSERT_LE(e.column, 80);
+      ASSERT_GE(e.row, 1);
+      ASSERT_LE(e.row, 25);
+      ASSERT_LE(e.buttons, 7);
+    }
+  }
+}
+
+// Random bytes, biased towards the ones that start and carry sequences.
+std::string Garbage(std::mt19937& random, std::size_t n) {
+  static const char Alphabet[] = "\x1b\x1b\x1b[[[OOO<;;;0123456789M~mRAH\r\n\xc3\xe2\x80\xa9";
+  std::string s(n, '\0');
+  for (char& c : s) {
+    if (random() % 2)
+      c = static_cast<char>(random());
+    else
+      c = Alphabet[random() % (sizeof Alphabet - 1)];
+  }
+  return s;
+}
+
+TEST(Garbage, RandomBytesNeverWedgeTheDecoder) {
+  for (bool utf8 : {true, false}) {
+    std::mt19937 random(utf8 ? 7 : 8);
+    term::DecoderOptions options;
+    options.utf8 = utf8;
+    Decoder d(options);
+    uint64_t now = 0;
+    for (int chunk = 0; chunk < 20000; ++chunk) {
+      std::string bytes = Garbage(random, 1 + random() % 64);
+      std::vector<term::InputEvent> events;
+      d.FeedEvents(bytes, now, events);
+      now += random() % 40;
+      d.TickEvents(now, events);
+      CheckEvents(events);
+      ASSERT_LE(events.size(), 3 * bytes.size() + 1);
+      uint64_t deadline = d.Deadline();
+      ASSERT_TRUE(deadline == 0 || deadline <= now + 1000);
+    }
+    // After a pause whatever was half-read has gone, and keys decode again.
+    now += 2000;
+    d.Time(now);
+    EXPECT_EQ(d.Deadline(), 0u);
+    EXPECT_EQ(d.Feed("x\x1b[B", now), "78 00 50") << "utf8 " << utf8;
+    EXPECT_EQ(d.Feed("\x1b[<35;3;4M", now), "m3,4,0") << "utf8 " << utf8;
+  }
+}
+
+TEST(Garbage, EndlessParametersStayBounded) {
+  Decoder d;
+  d.Feed("\x1b[", 0);
+  std::string digits(100000, '7');
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(d.Feed(digits, 10 + i), "");
+  EXPECT_EQ(d.Feed("Az", 20), "7A");
+}
+
+}  // namespace

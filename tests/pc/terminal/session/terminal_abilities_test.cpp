@@ -1,0 +1,73 @@
+// What terminfo's entry for $TERM lets the program send: cursor shapes, the alternate screen,
+// mouse reporting, the codes that end single attributes, and whether it can draw at all.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "pc/terminal/session/environment.h"
+
+namespace {
+
+struct Kind {
+  const char* term;  // nullptr: TERM unset
+  bool shapes, alternate, mouse;
+  bool drawsAnswered, drawsSilent;  // AddressesCursor with and without an answer to the probe
+  bool singly;                      // SGR 22, 24, 25 and 27 end single attributes
+};
+
+// Debian's terminfo entries; a name terminfo does not know is taken for an xterm-like terminal
+// where it answers the probe.
+constexpr Kind Kinds[] = {
+    {"xterm-256color", true, true, true, true, true, true},
+    {"tmux-256color", true, true, true, true, true, true},
+    {"screen", false, true, true, true, true, true},
+    {"rxvt-unicode-256color", false, true, true, true, true, true},
+    {"linux", false, false, true, true, true, true},
+    {"vt100", false, false, false, true, true, false},
+    {"ansi", false, false, false, true, true, false},
+    {"dumb", false, false, false, false, false, false},
+    {"no-such-terminal", true, true, true, true, false, true},
+    {nullptr, true, true, true, true, false, true},
+};
+
+class TerminalAbilities : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* term = std::getenv("TERM");
+    hadTerm_ = term != nullptr;
+    if (hadTerm_) savedTerm_ = term;
+  }
+  void TearDown() override {
+    if (hadTerm_)
+      setenv("TERM", savedTerm_.c_str(), 1);
+    else
+      unsetenv("TERM");
+  }
+
+ private:
+  bool hadTerm_ = false;
+  std::string savedTerm_;
+};
+
+TEST_F(TerminalAbilities, FollowTerminfo) {
+  for (const Kind& k : Kinds) {
+    if (k.term == nullptr)
+      unsetenv("TERM");
+    else
+      setenv("TERM", k.term, 1);
+    const char* name = k.term == nullptr ? "(unset)" : k.term;
+    EXPECT_EQ(term::TakesCursorShapes(true, 1), k.shapes) << name;
+    EXPECT_EQ(term::HasAlternateScreen(true, 1), k.alternate) << name;
+    EXPECT_EQ(term::ReportsMouse(true, 1), k.mouse) << name;
+    EXPECT_EQ(term::AddressesCursor(true, 1), k.drawsAnswered) << name;
+    EXPECT_EQ(term::AddressesCursor(false, 1), k.drawsSilent) << name;
+    EXPECT_EQ(term::EndsAttributesSingly(1), k.singly) << name;
+    // A code page 437 caller gets none of them, whatever its TERM.
+    EXPECT_FALSE(term::TakesCursorShapes(false, 1) || term::HasAlternateScreen(false, 1) ||
+                 term::ReportsMouse(false, 1))
+        << name;
+  }
+}
+
+}  // namespace
