@@ -11,6 +11,7 @@ namespace term {
 enum class Charset : uint8_t { Utf8, Cp437 };
 enum class Colours : uint8_t { TrueColour, Palette256, Sixteen, Monochrome };
 
+// Built by name (designated initialisers): its switches are too many to be told apart by place.
 struct RenderMode {
   Charset charset = Charset::Utf8;
   Colours colours = Colours::Sixteen;  // TrueColour and Palette256 on UTF-8 terminals only

@@ -82,11 +82,15 @@ struct Terminal {
 
 extern Terminal terminal;
 
-inline uint64_t NowMs() {
+inline uint64_t SteadyMs() {
   return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
                                    std::chrono::steady_clock::now().time_since_epoch())
                                    .count());
 }
+// The session's clock: the steady clock, or in the terminal PC's tests a clock of their own
+// that they step, so that what waits for time (the bell's gap) is tested without waiting.
+inline uint64_t (*sessionClock)() = SteadyMs;
+inline uint64_t NowMs() { return sessionClock(); }
 inline bool Utf8() { return terminal.mode.charset == Charset::Utf8; }
 
 // Frames (frames.cpp).

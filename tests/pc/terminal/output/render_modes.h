@@ -9,23 +9,27 @@ using term::Charset;
 using term::Colours;
 using term::RenderMode;
 
-inline constexpr RenderMode Utf8Sixteen{Charset::Utf8, Colours::Sixteen, false};
-inline constexpr RenderMode Utf8True{Charset::Utf8, Colours::TrueColour, true};
-inline constexpr RenderMode Cp437{Charset::Cp437, Colours::Sixteen, false};
+inline constexpr RenderMode Utf8Sixteen{.charset = Charset::Utf8, .colours = Colours::Sixteen};
+inline constexpr RenderMode Utf8True{
+    .charset = Charset::Utf8, .colours = Colours::TrueColour, .cursorShapes = true};
+inline constexpr RenderMode Cp437{.charset = Charset::Cp437, .colours = Colours::Sixteen};
 // SyncTERM's CTerm: shows the glyphs of the control codes it does not obey.
-inline constexpr RenderMode Cp437CTerm{Charset::Cp437, Colours::Sixteen, false, false, false, true};
-inline constexpr RenderMode Utf8Mono{Charset::Utf8, Colours::Monochrome, false};
+inline constexpr RenderMode Cp437CTerm{
+    .charset = Charset::Cp437, .colours = Colours::Sixteen, .controlGlyphs = true};
+inline constexpr RenderMode Utf8Mono{.charset = Charset::Utf8, .colours = Colours::Monochrome};
 // A VT100: no colours, and no SGR 22, 24, 25 or 27 to end a single attribute.
 inline constexpr RenderMode Vt100{
-    Charset::Utf8, Colours::Monochrome, false, false, false, false, false, false, true};
+    .charset = Charset::Utf8, .colours = Colours::Monochrome, .offByReset = true};
 // xterm and urxvt with a *-256color TERM, and no COLORTERM.
-inline constexpr RenderMode Utf8Palette256{Charset::Utf8, Colours::Palette256, true};
+inline constexpr RenderMode Utf8Palette256{
+    .charset = Charset::Utf8, .colours = Colours::Palette256, .cursorShapes = true};
 // A terminal set to draw East Asian ambiguous glyphs two columns wide.
 inline constexpr RenderMode Utf8Wide{.charset = Charset::Utf8, .ambiguousWide = true};
 // NO_COLOR on a terminal whose terminfo has dim.
 inline constexpr RenderMode Utf8MonoDim{
     .charset = Charset::Utf8, .colours = Colours::Monochrome, .dim = true};
 // An xterm-like terminal with background erase: ESC[K and ECH may be used.
-inline constexpr RenderMode Utf8Erasing{Charset::Utf8, Colours::Sixteen, false, true, true};
+inline constexpr RenderMode Utf8Erasing{
+    .charset = Charset::Utf8, .colours = Colours::Sixteen, .eraseLine = true, .eraseCharacters = true};
 
 }  // namespace modes

@@ -288,7 +288,7 @@ TEST_F(RendererTest, UserCellsAreLeftAsTheTerminalShowsThem) {
 
 class EraseTest : public RendererTest {
  protected:
-  RenderMode mode{Charset::Utf8, Colours::Sixteen, false, true, true};
+  RenderMode mode = Utf8Erasing;
   void SetUp() override {
     RendererTest::SetUp();
     for (int i = 0; i < term::Cells; ++i) page[2 * i] = 'x';
@@ -334,7 +334,8 @@ TEST_F(EraseTest, LongRunsInsideALineAreAnEraseOfCharacters) {
 }
 
 TEST_F(EraseTest, UnderlinedAndReverseBlanksAreWritten) {
-  RenderMode mono{Charset::Utf8, Colours::Monochrome, false, true, true};
+  RenderMode mono{
+      .charset = Charset::Utf8, .colours = Colours::Monochrome, .eraseLine = true, .eraseCharacters = true};
   for (int i = 0; i < term::Cells; ++i) page[2 * i] = 'x';
   Settle(mono);
   Blanks(61, 80, 5, 0x01);
@@ -535,7 +536,7 @@ TEST_F(RendererTest, ClearWhereItIsCheaper) {
   EXPECT_EQ(Draw(mode), "\x1b[13;40H\x1b[37mQ");
   // A code page 437 terminal clears in the current attribute too.
   term::Forget(state);
-  const RenderMode cp437{Charset::Cp437, Colours::Sixteen, false, true, false};
+  const RenderMode cp437{.charset = Charset::Cp437, .colours = Colours::Sixteen, .eraseLine = true};
   EXPECT_EQ(Draw(cp437), "\x1b[0;37;44m\x1b[2J\x1b[H\x1b[1;37mK\x1b[13;40H\x1b[0;37;44mQ\x1b[?25l");
 }
 

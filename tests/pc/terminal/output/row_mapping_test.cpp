@@ -11,9 +11,9 @@ using term::BottomRows;
 using term::RowMapping;
 using term::RowToLeaveOut;
 
-constexpr term::RenderMode Utf8{term::Charset::Utf8, term::Colours::Sixteen, false};
-constexpr term::RenderMode Mono{term::Charset::Utf8, term::Colours::Monochrome, false};
-constexpr term::RenderMode Cp437{term::Charset::Cp437, term::Colours::Sixteen, false};
+constexpr term::RenderMode Utf8{.charset = term::Charset::Utf8, .colours = term::Colours::Sixteen};
+constexpr term::RenderMode Mono{.charset = term::Charset::Utf8, .colours = term::Colours::Monochrome};
+constexpr term::RenderMode Cp437{.charset = term::Charset::Cp437, .colours = term::Colours::Sixteen};
 constexpr int Row24 = 23, Row25 = 24;  // 0-based
 
 // A page of white blanks on black, as the program's screens leave their blank rows.

@@ -1,7 +1,6 @@
 // The terminal's bell: a burst of refused keys rings it once, and it rings again only after
 // a tenth of a second, however the refusals come (tones or the BIOS bell).
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <functional>
@@ -11,6 +10,10 @@
 
 namespace {
 
+// The session's clock, stepped by the tests.
+uint64_t clockMs = 0;
+uint64_t TestClock() { return clockMs; }
+
 int BellsPending() {
   const int bells =
       static_cast<int>(std::count(term::terminal.pending.begin(), term::terminal.pending.end(), '\a'));
@@ -18,34 +21,43 @@ int BellsPending() {
   return bells;
 }
 
-// A terminal that has not rung yet.
-void Fresh() {
-  term::terminal.pending.clear();
-  term::terminal.toneOn = false;
-  term::terminal.lastBellMs = 0;
-}
-
 void Tone() {
   pc::SpeakerOn(150);
   pc::SpeakerOff();
 }
 
+// A terminal that has not rung yet, on a clock that stands still until a test moves it.
+class BellClock : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    clockMs = 1'000'000;
+    term::sessionClock = TestClock;
+    term::terminal.pending.clear();
+    term::terminal.toneOn = false;
+    term::terminal.lastBellMs = 0;
+  }
+  void TearDown() override { term::sessionClock = term::SteadyMs; }
+};
+
 struct BurstCase {
   const char* name;
   std::function<void()> refusal;
 };
+void PrintTo(const BurstCase& c, std::ostream* os) { *os << c.name; }
 
-class BellTest : public ::testing::TestWithParam<BurstCase> {};
+class BellTest : public BellClock, public ::testing::WithParamInterface<BurstCase> {};
 
 TEST_P(BellTest, ABurstRingsOnceAndAPauseRingsAgain) {
   const BurstCase& c = GetParam();
-  Fresh();
   for (int i = 0; i < 513; ++i) c.refusal();
   EXPECT_EQ(BellsPending(), 1) << "a paste of 513 refused keys";
-  ::usleep(110 * 1000);
+  clockMs += 99;
+  c.refusal();
+  EXPECT_EQ(BellsPending(), 0) << "99 ms after the first ring";
+  clockMs += 1;
   c.refusal();
   c.refusal();
-  EXPECT_EQ(BellsPending(), 1) << "after a pause of 110 ms";
+  EXPECT_EQ(BellsPending(), 1) << "100 ms after the first ring";
 }
 
 INSTANTIATE_TEST_SUITE_P(Refusals, BellTest,
@@ -58,10 +70,9 @@ INSTANTIATE_TEST_SUITE_P(Refusals, BellTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A tone that goes on sounds one bell, as before.
-TEST(BellTest, AToneRingsOnceWhileItSounds) {
-  Fresh();
+TEST_F(BellClock, AToneRingsOnceWhileItSounds) {
   pc::SpeakerOn(150);
-  ::usleep(110 * 1000);
+  clockMs += 110;
   pc::SpeakerOn(150);
   pc::SpeakerOff();
   EXPECT_EQ(BellsPending(), 1);
