@@ -69,6 +69,10 @@ struct PointerCase {
   bool shown;
 };
 
+void PrintTo(const PointerCase& c, std::ostream* os) {
+  *os << "buttons " << c.buttons << " at column " << c.column << ", row " << c.row;
+}
+
 class MenuPointerTest : public MenuTest, public ::testing::WithParamInterface<PointerCase> {};
 
 // One pass: the button is held as Esc is read.

@@ -13,6 +13,10 @@ struct AdapterCase {
   uint8_t start, end;
 };
 
+void PrintTo(const AdapterCase& c, std::ostream* os) {
+  *os << "equipment word " << std::hex << std::uppercase << c.equipment << "h";
+}
+
 class AdapterTest : public ::testing::TestWithParam<AdapterCase> {
  protected:
   void SetUp() override { ResetProgram(); }

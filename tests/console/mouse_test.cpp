@@ -25,6 +25,10 @@ struct Conversion {
   bool left;
 };
 
+void PrintTo(const Conversion& c, std::ostream* os) {
+  *os << "pixel " << c.x << "," << c.y << " with buttons " << c.buttons;
+}
+
 class MouseConversionTest : public MouseTest, public ::testing::WithParamInterface<Conversion> {};
 
 TEST_P(MouseConversionTest, PixelsBecomeCellsFromOne) {

@@ -158,6 +158,10 @@ struct InsideCase {
   ConsoleRect inside;
 };
 
+void PrintTo(const InsideCase& c, std::ostream* os) {
+  *os << "frame " << +c.x1 << "," << +c.y1 << " to " << +c.x2 << "," << +c.y2;
+}
+
 class FramedInsideTest : public WindowStackTest, public ::testing::WithParamInterface<InsideCase> {};
 
 // Frames of 2 and 3 rows start their inside on the top frame line.
@@ -268,6 +272,10 @@ class WindowFailureTest : public WindowStackTest {
 struct BadRectangle {
   uint8_t x1, y1, x2, y2;
 };
+
+void PrintTo(const BadRectangle& c, std::ostream* os) {
+  *os << "window " << +c.x1 << "," << +c.y1 << " to " << +c.x2 << "," << +c.y2;
+}
 
 class BadRectangleTest : public WindowFailureTest, public ::testing::WithParamInterface<BadRectangle> {};
 

@@ -99,6 +99,10 @@ struct StampCase {
   const char* stamp;  // "MMM DD YY"
 };
 
+void PrintTo(const StampCase& c, std::ostream* os) {
+  *os << c.stamp << " on form " << static_cast<int>(c.kind) + 1;
+}
+
 class StampDateTest : public FormFillingTest, public ::testing::WithParamInterface<StampCase> {};
 
 TEST_P(StampDateTest, DateCellsTakeTheDateAndKeepTheirColour) {

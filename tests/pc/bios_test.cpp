@@ -12,6 +12,10 @@ struct EquipmentCase {
   uint8_t start, end;
 };
 
+void PrintTo(const EquipmentCase& c, std::ostream* os) {
+  *os << "equipment word " << std::hex << std::uppercase << c.equipment << "h";
+}
+
 class BiosEquipmentTest : public ::testing::TestWithParam<EquipmentCase> {};
 
 TEST_P(BiosEquipmentTest, PowerOnGivesTheAdaptersSegmentAndNormalCursor) {

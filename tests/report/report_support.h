@@ -54,6 +54,8 @@ struct FormCase {
   const char* specific[6];
 };
 
+inline void PrintTo(const FormCase& c, std::ostream* os) { *os << c.golden; }
+
 inline constexpr FormCase FormCases[FormKindCount] = {
     {FormKind::AnsiArtist,
      "ansi_artist",

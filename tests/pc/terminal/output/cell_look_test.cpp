@@ -24,6 +24,10 @@ struct LookCase {
   bool blank;
 };
 
+void PrintTo(const LookCase& c, std::ostream* os) {
+  *os << c.name << " in " << ::testing::PrintToString(c.mode);
+}
+
 class LookTest : public ::testing::TestWithParam<LookCase> {};
 
 TEST_P(LookTest, ShownAndBlank) {

@@ -1,7 +1,30 @@
 // The terminal modes the renderer's tests draw in: the terminals the program meets most.
 #pragma once
 
+#include <ostream>
+#include <utility>
+
 #include "pc/terminal/output/render_mode.h"
+
+namespace term {
+
+// A mode as a failing test names it: "UTF-8, 16 colours, eraseLine".
+inline void PrintTo(const RenderMode& mode, std::ostream* os) {
+  static constexpr const char* ColourNames[] = {"true colour", "256 colours", "16 colours", "monochrome"};
+  *os << (mode.charset == Charset::Utf8 ? "UTF-8" : "CP437") << ", "
+      << ColourNames[static_cast<int>(mode.colours)];
+  const std::pair<bool, const char*> switches[] = {{mode.cursorShapes, "cursorShapes"},
+                                                   {mode.eraseLine, "eraseLine"},
+                                                   {mode.eraseCharacters, "eraseCharacters"},
+                                                   {mode.controlGlyphs, "controlGlyphs"},
+                                                   {mode.ambiguousWide, "ambiguousWide"},
+                                                   {mode.dim, "dim"},
+                                                   {mode.offByReset, "offByReset"}};
+  for (const auto& [on, name] : switches)
+    if (on) *os << ", " << name;
+}
+
+}  // namespace term
 
 namespace modes {
 

@@ -193,6 +193,8 @@ struct ModelCase {
   RenderMode mode;
 };
 
+void PrintTo(const ModelCase& c, std::ostream* os) { *os << c.name; }
+
 class RendererModelTest : public ::testing::TestWithParam<ModelCase> {};
 
 TEST_P(RendererModelTest, TheTerminalShowsEveryFrame) {
@@ -276,14 +278,29 @@ TEST_P(RendererModelTest, TheTerminalShowsEveryFrame) {
 
 INSTANTIATE_TEST_SUITE_P(
     Modes, RendererModelTest,
-    ::testing::Values(ModelCase{"Utf8Sixteen", {Charset::Utf8, Colours::Sixteen, true}},
-                      ModelCase{"Utf8SixteenErasing", {Charset::Utf8, Colours::Sixteen, true, true, true}},
-                      ModelCase{"Utf8TrueColourErasing",
-                                {Charset::Utf8, Colours::TrueColour, true, true, true}},
-                      ModelCase{"Utf8Mono", {Charset::Utf8, Colours::Monochrome, false}},
-                      ModelCase{"Utf8MonoErasing", {Charset::Utf8, Colours::Monochrome, false, true, true}},
-                      ModelCase{"Cp437", {Charset::Cp437, Colours::Sixteen, false, true, false}},
-                      ModelCase{"Cp437Plain", {Charset::Cp437, Colours::Sixteen, false}}),
+    ::testing::Values(
+        ModelCase{"Utf8Sixteen",
+                  {.charset = Charset::Utf8, .colours = Colours::Sixteen, .cursorShapes = true}},
+        ModelCase{"Utf8SixteenErasing",
+                  {.charset = Charset::Utf8,
+                   .colours = Colours::Sixteen,
+                   .cursorShapes = true,
+                   .eraseLine = true,
+                   .eraseCharacters = true}},
+        ModelCase{"Utf8TrueColourErasing",
+                  {.charset = Charset::Utf8,
+                   .colours = Colours::TrueColour,
+                   .cursorShapes = true,
+                   .eraseLine = true,
+                   .eraseCharacters = true}},
+        ModelCase{"Utf8Mono", {.charset = Charset::Utf8, .colours = Colours::Monochrome}},
+        ModelCase{"Utf8MonoErasing",
+                  {.charset = Charset::Utf8,
+                   .colours = Colours::Monochrome,
+                   .eraseLine = true,
+                   .eraseCharacters = true}},
+        ModelCase{"Cp437", {.charset = Charset::Cp437, .colours = Colours::Sixteen, .eraseLine = true}},
+        ModelCase{"Cp437Plain", {.charset = Charset::Cp437, .colours = Colours::Sixteen}}),
     [](const ::testing::TestParamInfo<ModelCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -356,6 +356,10 @@ struct CellCase {
   const char* bytes;
 };
 
+void PrintTo(const CellCase& c, std::ostream* os) {
+  *os << c.name << " in " << ::testing::PrintToString(c.mode);
+}
+
 class CellTest : public RendererTest, public ::testing::WithParamInterface<CellCase> {};
 
 TEST_P(CellTest, Bytes) {

@@ -29,6 +29,10 @@ struct MoveCase {
   const char* bytes;
 };
 
+void PrintTo(const MoveCase& c, std::ostream* os) {
+  *os << c.name << " in " << ::testing::PrintToString(c.mode);
+}
+
 class MoveTest : public ::testing::TestWithParam<MoveCase> {};
 
 TEST_P(MoveTest, CheapestMove) {
@@ -110,6 +114,11 @@ struct ColourCase {
   RenderMode mode;
   const char* rendition;  // the SGR parameters
 };
+
+void PrintTo(const ColourCase& c, std::ostream* os) {
+  *os << "attribute " << std::hex << std::uppercase << static_cast<int>(c.attribute) << "h in "
+      << ::testing::PrintToString(c.mode);
+}
 
 class ColourTest : public ::testing::TestWithParam<ColourCase> {};
 
