@@ -69,8 +69,15 @@ enum class Refusal : bool { NoAnswer, TerminfoSaysSo };
 // pauses. Where a poll is the third in a row to follow no new key or mouse report, the one
 // thing that can change its answer is input, so it waits for that (or a signal, or the input
 // decoder's own deadline) instead of letting the loop spin. Input wakes the wait at once, and
-// the pointer follows the mouse meanwhile (see TakeEvents).
-bool NothingNewForLong() {
+// the pointer follows the mouse meanwhile (see TakeEvents). A key typed ahead is news still to
+// be taken: while the keyboard holds one, no poll waits, and the loop works the keys off at
+// full speed however many of them it ignores (the decoder hands over every key it has
+// finished at once, so the keyboard holds them all).
+bool OnlyInputCanAnswer() {
+  if (KeyBuffered(terminal.keyboard)) {
+    terminal.quietPolls = 0;
+    return false;
+  }
   bool quiet = terminal.inputsTaken == terminal.inputsAtLastPoll;
   terminal.inputsAtLastPoll = terminal.inputsTaken;
   terminal.quietPolls = quiet ? terminal.quietPolls + 1 : 0;
@@ -213,10 +220,12 @@ void BiosSetCursorShape(uint8_t start, uint8_t end) { SetCursorShape(terminal.bi
 void BiosSetCursorPosition(uint8_t column, uint8_t row) { SetCursorPosition(terminal.bios, column, row); }
 void BiosGetCursorPosition(uint8_t& column, uint8_t& row) { GetCursorPosition(terminal.bios, column, row); }
 
+// Keys typed ahead are worked off first and the screen is drawn once they are (see
+// ReadKeyCode).
 bool KeyWaiting() {
-  Present();
+  if (!KeyBuffered(terminal.keyboard)) Present();
   WaitForRoom();
-  if (!KeyBuffered(terminal.keyboard)) Pump(NothingNewForLong() ? -1 : 0);
+  if (!KeyBuffered(terminal.keyboard)) Pump(OnlyInputCanAnswer() ? -1 : 0);
   WaitForRoom();
   return KeyBuffered(terminal.keyboard);
 }
@@ -230,7 +239,7 @@ uint8_t ReadKeyCode() {
 }
 
 void MouseInterrupt(MouseRegisters& registers) {
-  if (registers.ax == MouseReadState && terminal.mouse.installed && NothingNewForLong()) {
+  if (registers.ax == MouseReadState && terminal.mouse.installed && OnlyInputCanAnswer()) {
     Present();
     Pump(-1);
   }
