@@ -18,6 +18,17 @@ void TypeKey(KeyboardBuffer& keyboard, uint8_t code) {
 
 bool KeyBuffered(const KeyboardBuffer& keyboard) { return !keyboard.codes.empty(); }
 
+std::size_t KeysBuffered(const KeyboardBuffer& keyboard) { return keyboard.codes.size(); }
+
+void DropKey(KeyboardBuffer& keyboard, uint8_t code) {
+  if (keyboard.secondCodeNext) TypeKey(keyboard, code);
+}
+
+void DropKeysAfter(KeyboardBuffer& keyboard, std::size_t kept) {
+  if (keyboard.codes.size() > kept) keyboard.codes.resize(kept);
+  if (keyboard.secondCodeNext) keyboard.dropSecondCode = true;
+}
+
 uint8_t TakeKey(KeyboardBuffer& keyboard) {
   uint8_t code = keyboard.codes.front();
   keyboard.codes.pop_front();

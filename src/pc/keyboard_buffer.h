@@ -24,5 +24,13 @@ void TypeKey(KeyboardBuffer& keyboard, uint8_t code);
 bool KeyBuffered(const KeyboardBuffer& keyboard);
 // Takes the oldest code; the buffer must hold one.
 uint8_t TakeKey(KeyboardBuffer& keyboard);
+std::size_t KeysBuffered(const KeyboardBuffer& keyboard);
+
+// A code that arrives while the program cannot see what it would act on: dropped, but for the
+// second code of an extended key whose first went in, which goes with it.
+void DropKey(KeyboardBuffer& keyboard, uint8_t code);
+// Drops the codes typed after the first kept ones; an extended key whose first code is among
+// them loses its second code too, when it comes.
+void DropKeysAfter(KeyboardBuffer& keyboard, std::size_t kept);
 
 }  // namespace pc

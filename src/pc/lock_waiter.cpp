@@ -13,6 +13,7 @@
 #include <sys/prctl.h>
 #endif
 
+#include "common/deadline.h"
 #include "common/retry_interrupted.h"
 
 namespace pc {
@@ -60,6 +61,22 @@ bool StopLockWaiter(LockWaiter& waiter, int descriptor) {
   waiter = LockWaiter{};
   // The helper may have got the lock just before it was ended.
   return TryLock(descriptor);
+}
+
+bool WaitForLock(int descriptor, uint32_t milliseconds, const LockWait& wait) {
+  LockWaiter waiter;
+  if (!StartLockWaiter(descriptor, waiter)) return false;
+  bool locked = false, helperLost = false;
+  WaitUntil(ClockMs() + milliseconds, [&](int msLeft) {
+    if (!wait(waiter, msLeft)) return false;
+    // The helper has the lock, or was ended by someone else: then another one waits on.
+    locked = StopLockWaiter(waiter, descriptor);
+    helperLost = !locked && !StartLockWaiter(descriptor, waiter);
+    return locked || helperLost;
+  });
+  if (!locked) locked = StopLockWaiter(waiter, descriptor);
+  if (!locked) errno = EWOULDBLOCK;
+  return locked;
 }
 
 }  // namespace pc

@@ -4,6 +4,9 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
+#include <functional>
+
 namespace pc {
 
 struct LockWaiter {
@@ -19,5 +22,15 @@ bool TryLock(int descriptor);
 bool StartLockWaiter(int descriptor, LockWaiter& waiter);
 // Ends the helper, whether or not it got the lock, and says whether the lock is now held.
 bool StopLockWaiter(LockWaiter& waiter, int descriptor);
+
+// The wait that each PC supplies: blocks for at most msLeft until waiter.ready is readable,
+// serving the PC's own devices meanwhile; true once it is readable.
+using LockWait = std::function<bool(const LockWaiter& waiter, int msLeft)>;
+
+// The lock waited for with a helper, for at most milliseconds. A helper that ends without the
+// lock (ended by someone else) is replaced, and the wait goes on. False, errno EWOULDBLOCK,
+// when the time is up with the lock still held elsewhere; false with another errno when no
+// helper can be started.
+bool WaitForLock(int descriptor, uint32_t milliseconds, const LockWait& wait);
 
 }  // namespace pc

@@ -11,6 +11,8 @@ void ReportMouse(MouseDriver& mouse, uint16_t x, uint16_t y, uint16_t buttons) {
   mouse.held = buttons & 7;
 }
 
+void ReportButtonsUnseen(MouseDriver& mouse, uint16_t buttons) { mouse.held &= buttons; }
+
 void CallMouseDriver(MouseDriver& mouse, MouseRegisters& r) {
   if (!mouse.installed) {
     // No driver leaves the registers alone; a state read must still find no button down.

@@ -22,6 +22,9 @@ struct MouseDriver {
 
 // The mouse reports its position (pixels, clamped to the screen) and the buttons now held.
 void ReportMouse(MouseDriver& mouse, uint16_t x, uint16_t y, uint16_t buttons);
+// The mouse reports the buttons held while the program cannot see the screen: nothing counts
+// as pressed, but a button let go is let go.
+void ReportButtonsUnseen(MouseDriver& mouse, uint16_t buttons);
 // One call of the driver, as interrupt 33h with AX = function.
 void CallMouseDriver(MouseDriver& mouse, MouseRegisters& registers);
 // The cell (0-based) where the pointer is drawn, or false while it is hidden.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -35,6 +36,43 @@ TEST(KeyboardBuffer, CodesComeOutInTheOrderTyped) {
   std::string out;
   while (pc::KeyBuffered(keyboard)) out += static_cast<char>(pc::TakeKey(keyboard));
   EXPECT_EQ(out, std::string("x\0\x3B\r", 4));
+}
+
+// Keys the program cannot see are dropped whole: an extended key whose first code went in keeps
+// its second, one whose first was dropped loses it.
+TEST(KeyboardBuffer, DroppedKeysGoWholeAndAnExtendedKeyStaysAPair) {
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> typed, dropped;
+    std::string left;
+  };
+  const Case cases[] = {
+      {"plain keys", {'a'}, {'b', 'c'}, "a"},
+      {"second code of a key typed", {'a', 0}, {0x48, 'x'}, std::string("a\0\x48", 3)},
+      {"a whole extended key dropped", {'a'}, {0, 0x48}, "a"},
+  };
+  for (const Case& c : cases) {
+    pc::KeyboardBuffer keyboard;
+    for (uint8_t code : c.typed) pc::TypeKey(keyboard, code);
+    for (uint8_t code : c.dropped) pc::DropKey(keyboard, code);
+    pc::TypeKey(keyboard, 'z');  // what comes after is typed as ever
+    std::string out;
+    while (pc::KeyBuffered(keyboard)) out += static_cast<char>(pc::TakeKey(keyboard));
+    EXPECT_EQ(out, c.left + "z") << c.name;
+  }
+}
+
+// Keys typed during a wait are dropped after it, an extended key's second code with its first.
+TEST(KeyboardBuffer, KeysAfterTheKeptOnesAreDroppedWithTheSecondCodeStillToCome) {
+  pc::KeyboardBuffer keyboard;
+  Type(keyboard, {'a', 'b'});
+  const std::size_t kept = pc::KeysBuffered(keyboard);
+  Type(keyboard, {'c', 0});
+  pc::DropKeysAfter(keyboard, kept);
+  Type(keyboard, {0x48, 'd'});  // the arrow's scan code, then a key after the wait
+  std::string out;
+  while (pc::KeyBuffered(keyboard)) out += static_cast<char>(pc::TakeKey(keyboard));
+  EXPECT_EQ(out, "abd");
 }
 
 }  // namespace

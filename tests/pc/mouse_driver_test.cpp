@@ -84,6 +84,18 @@ TEST(MouseDriver, AHideForgetsAKeptPressButNotAHeldButton) {
   EXPECT_EQ(Call(mouse, pc::MouseReadState).bx, 1);
 }
 
+// While the program cannot see the screen, a click counts for nothing, but a button let go is
+// let go: the next state read finds it up.
+TEST(MouseDriver, ButtonsReportedUnseenPressNothingButReleaseWhatWasHeld) {
+  pc::MouseDriver mouse{.installed = true};
+  pc::ReportButtonsUnseen(mouse, 1);
+  EXPECT_EQ(Call(mouse, pc::MouseReadState).bx, 0);
+  pc::ReportMouse(mouse, 472, 32, 3);
+  Call(mouse, pc::MouseReadState);
+  pc::ReportButtonsUnseen(mouse, 2);  // left let go, right still down
+  EXPECT_EQ(Call(mouse, pc::MouseReadState).bx, 2);
+}
+
 TEST(MouseDriver, ShowAndHideDoNotNest) {
   pc::MouseDriver mouse{.installed = true};
   Call(mouse, pc::MouseResetDriver);

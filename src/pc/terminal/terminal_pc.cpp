@@ -105,14 +105,10 @@ void TakeTerminalOrEnd(int out) {
 
 // Whether the terminal sends something within ms; nothing is read.
 bool InputWithin(int ms) {
-  uint64_t end = NowMs() + static_cast<uint64_t>(ms);
-  for (uint64_t now = NowMs(); now < end; now = NowMs()) {
+  return WaitUntil(ClockMs() + static_cast<uint64_t>(ms), [](int msLeft) {
     pollfd fd{InputFd(), POLLIN, 0};
-    int ready = poll(&fd, 1, static_cast<int>(end - now));
-    if (ready > 0) return true;
-    if (ready == 0) return false;
-  }
-  return false;
+    return poll(&fd, 1, msLeft) > 0;
+  });
 }
 
 // Asks the terminal what it is; its size too where the system does not know it.
@@ -265,8 +261,10 @@ Date Today() {
 void Sleep(uint16_t milliseconds) {
   Present();
   WaitForRoom();
-  uint64_t end = NowMs() + milliseconds;
-  for (uint64_t now = NowMs(); now < end; now = NowMs()) Pump(static_cast<int>(end - now));
+  WaitUntil(ClockMs() + milliseconds, [](int msLeft) {
+    Pump(msLeft);
+    return false;
+  });
 }
 
 void* AllocateBlock(std::size_t size) { return std::malloc(size); }

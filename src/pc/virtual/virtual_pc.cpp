@@ -3,8 +3,8 @@
 
 #include <poll.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -13,6 +13,7 @@
 #include <stdexcept>
 
 #include "common/cell_offset.h"
+#include "common/deadline.h"
 #include "pc/bios.h"
 #include "pc/keyboard_buffer.h"
 #include "pc/lock_waiter.h"
@@ -230,24 +231,18 @@ bool LockFile(int descriptor, std::string_view note, uint32_t milliseconds) {
   if (TryLock(descriptor)) return true;
   if (errno != EWOULDBLOCK) return false;
   vpc::Note("lockwait " + std::string(note));
-  LockWaiter waiter;
-  if (!StartLockWaiter(descriptor, waiter)) return false;
   // Real time: another process holds the lock. The clock moves on by the time waited, and by
   // all of the time asked for when the test's patience ran out first.
-  using Clock = std::chrono::steady_clock;
-  const uint32_t patience = std::min(milliseconds, machine.lockPatienceMs);
-  const Clock::time_point start = Clock::now(), end = start + std::chrono::milliseconds(patience);
-  bool ready = false;
-  for (Clock::time_point now = start; !ready && now < end; now = Clock::now()) {
-    pollfd fd{waiter.ready, POLLIN, 0};
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - now).count();
-    ready = ::poll(&fd, 1, static_cast<int>(left) + 1) > 0;
-  }
-  const bool locked = StopLockWaiter(waiter, descriptor);
-  const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
-  machine.now += locked ? static_cast<uint64_t>(waited) : milliseconds;
+  const uint64_t start = ClockMs();
+  const bool locked = WaitForLock(descriptor, std::min(milliseconds, machine.lockPatienceMs),
+                                  [](const LockWaiter& waiter, int msLeft) {
+                                    pollfd fd{waiter.ready, POLLIN, 0};
+                                    return ::poll(&fd, 1, msLeft) > 0;
+                                  });
+  const int error = errno;
+  machine.now += locked ? ClockMs() - start : milliseconds;
   vpc::Note(locked ? "locked" : "lock timeout");
-  if (!locked) errno = EWOULDBLOCK;
+  errno = error;
   return locked;
 }
 

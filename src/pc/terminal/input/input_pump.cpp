@@ -29,10 +29,12 @@ void TakeEvents(std::vector<InputEvent>& events) {
     // be seen; an extended key's second code still goes with its first, and a button let go
     // is let go.
     bool unseen = terminal.noticeShown;
-    if (event.kind == InputEvent::Key && (!unseen || terminal.keyboard.secondCodeNext))
+    if (event.kind == InputEvent::Key && unseen)
+      pc::DropKey(terminal.keyboard, event.code);
+    else if (event.kind == InputEvent::Key)
       pc::TypeKey(terminal.keyboard, event.code);
     else if (event.kind == InputEvent::Mouse && unseen)
-      terminal.mouse.held &= event.buttons;
+      pc::ReportButtonsUnseen(terminal.mouse, event.buttons);
     else if (event.kind == InputEvent::Mouse)
       pc::ReportMouse(terminal.mouse, CellPixel(event.column),
                       CellPixel(static_cast<uint16_t>(terminal.rowMapping.PageRow(event.row - 1) + 1)),

@@ -6,8 +6,7 @@
 #include <poll.h>
 #include <unistd.h>
 
-#include <chrono>
-
+#include "common/deadline.h"
 #include "pc/terminal/session/tty.h"
 
 namespace term {
@@ -93,19 +92,17 @@ Read ReadSome(std::string& input, int timeoutMs) {
 // Reads what the terminal has sent until the answers wanted (the first one only, or all) are
 // in or timeoutMs have passed; the bytes that are not reports gather in input.
 void WaitForAnswers(ProbeAnswers& answers, bool firstOnly, std::string& input, int timeoutMs) {
-  auto start = std::chrono::steady_clock::now();
-  while (firstOnly ? answers.startOut : answers.Waiting()) {
-    int waited = static_cast<int>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
-            .count());
-    if (waited >= timeoutMs) return;
-    Read read = ReadSome(input, timeoutMs - waited);
-    if (read == Read::Closed) return;
-    if (read == Read::Nothing) continue;
+  auto done = [&] { return firstOnly ? !answers.startOut : !answers.Waiting(); };
+  if (done()) return;
+  WaitUntil(ClockMs() + static_cast<uint64_t>(timeoutMs), [&](int msLeft) {
+    Read read = ReadSome(input, msLeft);
+    if (read == Read::Closed) return true;
+    if (read == Read::Nothing) return false;
     std::vector<CursorReport> reports;
     ExtractCursorReports(input, reports);
     for (const CursorReport& report : reports) TakeReport(answers, report);
-  }
+    return done();
+  });
 }
 
 // What is waiting in the input before the probes: keys typed ahead stay, reports go (a

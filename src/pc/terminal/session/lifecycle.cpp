@@ -4,6 +4,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 
@@ -13,7 +14,7 @@
 namespace term {
 namespace {
 
-constexpr int DrainMs = 200;
+constexpr int DrainMs = 200, QuietMs = 50;
 
 // The cursor's colour on a terminal whose own might be the program's black background.
 constexpr const char* CursorColour = "\x1b]12;rgb:aa/aa/aa\x07";
@@ -23,15 +24,13 @@ constexpr const char* CursorColourReset = "\x1b]112\x07";
 bool MouseReporting() { return terminal.mouse.installed && Utf8(); }
 
 // Input still on its way (late mouse reports, answers) must not reach the user's shell.
+// It is read away until the line has been quiet for QuietMs, for DrainMs at most.
 void DrainInput() {
-  uint64_t end = NowMs() + DrainMs;
-  for (uint64_t now = NowMs(); now < end; now = NowMs()) {
+  WaitUntil(ClockMs() + DrainMs, [](int msLeft) {
     pollfd fd{InputFd(), POLLIN, 0};
-    int quiet = static_cast<int>(end - now < 50 ? end - now : 50);
-    if (poll(&fd, 1, quiet) <= 0) return;
     char buffer[512];
-    if (read(InputFd(), buffer, sizeof buffer) <= 0) return;
-  }
+    return poll(&fd, 1, std::min(msLeft, QuietMs)) <= 0 || read(InputFd(), buffer, sizeof buffer) <= 0;
+  });
 }
 
 [[noreturn]] void EndBySignal(int signal) {

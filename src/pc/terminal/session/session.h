@@ -2,11 +2,11 @@
 // the operations between them. Used by the terminal PC's own files only.
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "common/deadline.h"
 #include "pc/bios.h"
 #include "pc/keyboard_buffer.h"
 #include "pc/mouse_driver.h"
@@ -82,14 +82,10 @@ struct Terminal {
 
 extern Terminal terminal;
 
-inline uint64_t SteadyMs() {
-  return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                   std::chrono::steady_clock::now().time_since_epoch())
-                                   .count());
-}
-// The session's clock: the steady clock, or in the terminal PC's tests a clock of their own
-// that they step, so that what waits for time (the bell's gap) is tested without waiting.
-inline uint64_t (*sessionClock)() = SteadyMs;
+// The session's clock: the steady clock of every deadline wait, or in the terminal PC's tests a
+// clock of their own that they step, so that what waits for time (the bell's gap) is tested
+// without waiting.
+inline uint64_t (*sessionClock)() = ClockMs;
 inline uint64_t NowMs() { return sessionClock(); }
 inline bool Utf8() { return terminal.mode.charset == Charset::Utf8; }
 

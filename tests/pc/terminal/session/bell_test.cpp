@@ -36,7 +36,7 @@ class BellClock : public ::testing::Test {
     term::terminal.toneOn = false;
     term::terminal.lastBellMs = 0;
   }
-  void TearDown() override { term::sessionClock = term::SteadyMs; }
+  void TearDown() override { term::sessionClock = ClockMs; }
 };
 
 struct BurstCase {
