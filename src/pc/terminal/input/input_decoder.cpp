@@ -251,6 +251,15 @@ void TildeKey(DecoderState& s, std::vector<InputEvent>& events, const Params& p,
   Extended(s, events, scan);
 }
 
+// The parameters of ESC [ ... R as a cursor report: two numbers, neither of them 0.
+bool ReportOf(const Params& p, CursorReport& report) {
+  if (!p.valid || p.prefix != 0 || p.count != 2 || !p.present[0] || !p.present[1] || p.value[0] == 0 ||
+      p.value[1] == 0)
+    return false;
+  report = {static_cast<int>(p.value[0]), static_cast<int>(p.value[1])};
+  return true;
+}
+
 void CursorOrF3(DecoderState& s, std::vector<InputEvent>& events, const Params& p) {
   if (p.prefix != 0) return;
   bool modifiedF3 =
@@ -259,13 +268,14 @@ void CursorOrF3(DecoderState& s, std::vector<InputEvent>& events, const Params& 
     Extended(s, events, ScanF3);
     return;
   }
-  if (p.count != 2 || !p.present[0] || !p.present[1] || p.value[0] == 0 || p.value[1] == 0) return;
+  CursorReport report;
+  if (!ReportOf(p, report)) return;
   s.expectCursorReport = false;
   if (s.inPaste) return;
   InputEvent e;
   e.kind = InputEvent::CursorReport;
-  e.row = static_cast<uint16_t>(p.value[0]);
-  e.column = static_cast<uint16_t>(p.value[1]);
+  e.row = static_cast<uint16_t>(report.row);
+  e.column = static_cast<uint16_t>(report.column);
   events.push_back(e);
 }
 
@@ -608,6 +618,28 @@ void InputDecoder::SetOptions(const DecoderOptions& options) {
 uint64_t InputDecoder::Deadline() const {
   if (state_.phase == Phase::Ground) return 0;
   return std::max<uint64_t>(PhaseDeadline(state_), 1);
+}
+
+void ExtractCursorReports(std::string& bytes, std::vector<CursorReport>& reports) {
+  std::string rest;
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    // The parameter bytes of ESC [ up to its final byte, as the decoder collects them.
+    std::size_t end = i + 2;
+    if (bytes.compare(i, 2, "\x1b[") == 0) {
+      while (end < bytes.size() && end - i - 2 < MaxSequence && bytes[end] >= 0x30 && bytes[end] <= 0x3F)
+        ++end;
+    }
+    CursorReport report;
+    if (end > i + 2 && end < bytes.size() && bytes[end] == 'R' &&
+        ReportOf(ParseParams(reinterpret_cast<const uint8_t*>(bytes.data()) + i + 2, end - i - 2), report)) {
+      reports.push_back(report);
+      i = end + 1;
+      continue;
+    }
+    rest += bytes[i++];
+  }
+  bytes = rest;
 }
 
 }  // namespace term

@@ -33,6 +33,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace term {
@@ -47,6 +48,17 @@ struct InputEvent {
   // CursorReport: the row and column the terminal answered to ESC[6n, as sent (not clamped).
   uint16_t column = 0, row = 0, buttons = 0;
 };
+
+// A cursor position report, ESC [ row ; column R: the terminal's answer to ESC[6n, 1-based and
+// not clamped (numbers beyond 65535 read as 65535).
+struct CursorReport {
+  int row = 0, column = 0;
+};
+
+// Takes the cursor position reports out of bytes, each read as the decoder reads one, and
+// appends them to reports; the other bytes stay, in order, and so does an unfinished report at
+// the end. For bytes read before the character set is known, which the decoder gets later.
+void ExtractCursorReports(std::string& bytes, std::vector<CursorReport>& reports);
 
 struct DecoderOptions {
   bool utf8 = true;                   // false: bytes are code page 437 and pass unchanged

@@ -11,35 +11,6 @@
 
 namespace term {
 
-void ExtractCursorReports(std::string& bytes, std::vector<CursorReport>& reports) {
-  std::string rest;
-  std::size_t i = 0;
-  while (i < bytes.size()) {
-    if (bytes[i] == '\x1b' && i + 1 < bytes.size() && bytes[i + 1] == '[') {
-      std::size_t k = i + 2;
-      int numbers[2] = {0, 0}, which = 0;
-      bool digits = false;
-      while (k < bytes.size() && ((bytes[k] >= '0' && bytes[k] <= '9') || (bytes[k] == ';' && which == 0))) {
-        if (bytes[k] == ';') {
-          which = 1;
-        } else {
-          numbers[which] = numbers[which] * 10 + (bytes[k] - '0');
-          if (numbers[which] > 99999) numbers[which] = 99999;
-          digits = true;
-        }
-        ++k;
-      }
-      if (k < bytes.size() && bytes[k] == 'R' && which == 1 && digits) {
-        reports.push_back({numbers[0], numbers[1]});
-        i = k + 1;
-        continue;
-      }
-    }
-    rest += bytes[i++];
-  }
-  bytes = rest;
-}
-
 ProbedCharset CharsetOfReport(const CursorReport& report) {
   if (report.row != ProbeRow) return ProbedCharset::Unknown;
   switch (report.column) {

@@ -6,15 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "pc/terminal/input/input_decoder.h"
+
 namespace term {
-
-struct CursorReport {
-  int row = 0, column = 0;  // 1-based
-};
-
-// Takes the cursor position reports (ESC [ row ; column R) out of bytes and appends them to
-// reports; the other bytes stay, in order. An unfinished report at the end stays too.
-void ExtractCursorReports(std::string& bytes, std::vector<CursorReport>& reports);
 
 // What the probe character "▒" (three bytes in UTF-8, and an East Asian ambiguous glyph) does
 // to the cursor: one column in a UTF-8 terminal, two where ambiguous glyphs are wide, three

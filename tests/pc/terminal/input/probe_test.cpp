@@ -30,6 +30,30 @@ TEST(CursorReports, BrokenOnesAreInput) {
   }
 }
 
+// The reports taken out of the start-up input are the ones the decoder reads later: the same
+// caps on their numbers, no row or column 0.
+TEST(CursorReports, TakenOutAsTheDecoderReadsThem) {
+  for (std::string input : {"\x1b[12;40R", "\x1b[0;5R", "\x1b[5;0R", "\x1b[999999;999999R", "\x1b[1;3R",
+                            "\x1b[<1;3R", "\x1b[1:2;3R", "\x1b[007;080R"}) {
+    term::InputDecoder decoder;
+    decoder.ExpectCursorReport(true);
+    std::vector<term::InputEvent> events;
+    decoder.Feed(reinterpret_cast<const uint8_t*>(input.data()), input.size(), 0, events);
+    std::vector<term::CursorReport> decoded;
+    for (const term::InputEvent& e : events)
+      if (e.kind == term::InputEvent::CursorReport) decoded.push_back({e.row, e.column});
+    std::string bytes = input;
+    std::vector<term::CursorReport> taken;
+    term::ExtractCursorReports(bytes, taken);
+    ASSERT_EQ(taken.size(), decoded.size()) << input.substr(1);
+    for (std::size_t i = 0; i < taken.size(); ++i) {
+      EXPECT_EQ(taken[i].row, decoded[i].row) << input.substr(1);
+      EXPECT_EQ(taken[i].column, decoded[i].column) << input.substr(1);
+    }
+    EXPECT_EQ(bytes.empty(), !taken.empty()) << input.substr(1);
+  }
+}
+
 }  // namespace
 
 namespace {
