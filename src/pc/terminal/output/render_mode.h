@@ -28,6 +28,7 @@ struct RenderMode {
   // Bold, dim, underline, blink and reverse go off only by a reset (SGR 0), as on a VT100 and
   // an ANSI-BBS terminal, which know no SGR 22, 24, 25 or 27; code page 437 terminals always.
   bool offByReset = false;
+  bool operator==(const RenderMode&) const = default;
 };
 
 // The page the renderer draws is the adapter's text page.

@@ -4,26 +4,70 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <unordered_map>
 
 namespace term {
 namespace {
 
-// What one cell is to look like, or that it is left as the terminal shows it.
-struct Target {
-  bool userCell = false;
-  CellLook look;
+using Targets = std::array<Target, Cells>;
+
+// Cells to look at, in order.
+struct CellList {
+  std::array<uint16_t, Cells> at;
+  int count = 0;
 };
 
-using Targets = std::array<Target, Cells>;
+const CellList& EveryCell() {
+  static const CellList every = [] {
+    CellList list;
+    for (int i = 0; i < Cells; ++i) list.at[list.count++] = static_cast<uint16_t>(i);
+    return list;
+  }();
+  return every;
+}
+
+int PointerOf(const Frame& frame) {
+  bool shown = frame.pointerColumn >= 0 && frame.pointerColumn < Columns && frame.pointerRow >= 0 &&
+               frame.pointerRow < Rows;
+  return shown ? frame.pointerRow * Columns + frame.pointerColumn : -1;
+}
 
 Target TargetOf(const Frame& frame, const RenderMode& mode, int i) {
   uint8_t character = frame.page[2 * i], attribute = frame.page[2 * i + 1];
   if (i / Columns >= frame.rows ||
       (frame.keepUserCells && character == UserCellChar && attribute == UserCellAttribute))
     return {.userCell = true, .look = {}};
-  bool underPointer = i % Columns == frame.pointerColumn && i / Columns == frame.pointerRow;
-  return {.userCell = false, .look = LookOf(character, attribute, underPointer, mode)};
+  return {.userCell = false, .look = LookOf(character, attribute, i == PointerOf(frame), mode)};
+}
+
+// Brings the last frame's targets up to the frame's, working out the look of the cells that
+// changed only (the page's cells, the pointer's old and new cell), which go into changed.
+void TakeTargets(LastCells& last, const Frame& frame, const RenderMode& mode, CellList& changed) {
+  bool all = !last.valid || !(last.mode == mode) || last.rows != frame.rows ||
+             last.keepUserCells != frame.keepUserCells;
+  int pointer = PointerOf(frame), was = all ? -1 : last.pointer;
+  auto onRow = [](int cell, int row) { return cell >= 0 && cell / Columns == row; };
+  changed.count = 0;
+  for (int row = 0; row < Rows; ++row) {
+    const int from = row * Columns, bytes = 2 * Columns;
+    if (!all && !onRow(pointer, row) && !onRow(was, row) &&
+        std::memcmp(frame.page + 2 * from, last.page.data() + 2 * from, bytes) == 0)
+      continue;
+    for (int i = from; i < from + Columns; ++i) {
+      if (!all && i != pointer && i != was && frame.page[2 * i] == last.page[2 * i] &&
+          frame.page[2 * i + 1] == last.page[2 * i + 1])
+        continue;
+      last.targets[i] = TargetOf(frame, mode, i);
+      changed.at[changed.count++] = static_cast<uint16_t>(i);
+    }
+  }
+  std::memcpy(last.page.data(), frame.page, last.page.size());
+  last.valid = true;
+  last.mode = mode;
+  last.rows = frame.rows;
+  last.pointer = pointer;
+  last.keepUserCells = frame.keepUserCells;
 }
 
 // The rendition to draw a look in: a blank keeps the current foreground, brightness and dimness.
@@ -204,9 +248,13 @@ void RenderCursor(TerminalState& state, const Frame& frame, const RenderMode& mo
   }
 }
 
+// Draws the cells of the list that are to be drawn; the others must show their targets already
+// or be left to the user's screen.
 void RenderCells(TerminalState& state, const Frame& frame, const RenderMode& mode, const Targets& targets,
-                 std::string& out) {
-  for (int i = 0; i < Cells; ++i) {
+                 const CellList& cells, std::string& out) {
+  for (int n = 0, next = 0; n < cells.count; ++n) {
+    int i = cells.at[n];
+    if (i < next) continue;  // drawn with a run of blanks before it
     const Target& t = targets[i];
     if (t.userCell) {
       state.known[i] = false;
@@ -221,7 +269,7 @@ void RenderCells(TerminalState& state, const Frame& frame, const RenderMode& mod
       BlankRun run = RunOfBlanks(state, targets, i);
       if (int erased = EraseIfCheaper(state, frame, mode, targets, i, run, out)) {
         MarkDrawn(state, i, erased, t.look.packed);
-        i += erased - 1;
+        next = i + erased;
         continue;
       }
       // Written out: the rest of the run would not go cheaper as an erase either (but for a
@@ -233,6 +281,7 @@ void RenderCells(TerminalState& state, const Frame& frame, const RenderMode& mod
     }
     AppendCharacter(t.look.shown, mode, out);
     MarkDrawn(state, i, 1, t.look.packed);
+    next = i + 1;
     // At the right edge the cursor stays or moves on, depending on the terminal; with autowrap
     // off, xterm-like terminals keep it on its row.
     state.pen.column = column + 1 < Columns ? column + 1 : -1;
@@ -244,13 +293,14 @@ void RenderCells(TerminalState& state, const Frame& frame, const RenderMode& mod
 // Where many blanks are to be drawn: the frame drawn as it is, or over a screen cleared in the
 // background of its commonest blank, whichever takes fewer bytes. False: not tried.
 bool RenderOverClear(TerminalState& state, const Frame& frame, const RenderMode& mode, const Targets& targets,
-                     std::string& out) {
+                     const CellList& cells, std::string& out) {
   std::unordered_map<uint32_t, int> blanks;
   int most = 0, common = -1;
-  for (int i = 0; i < Cells; ++i) {
+  for (int n = 0; n < cells.count; ++n) {
+    int i = cells.at[n];
     if (!targets[i].look.blank || !Needed(state, targets, i)) continue;
-    int n = ++blanks[targets[i].look.packed];
-    if (n > most) most = n, common = i;
+    int seen = ++blanks[targets[i].look.packed];
+    if (seen > most) most = seen, common = i;
   }
   // Small changes are never cheaper by a clear; they are not tried, to keep typing fast.
   if (most <= Columns) return false;
@@ -262,10 +312,10 @@ bool RenderOverClear(TerminalState& state, const Frame& frame, const RenderMode&
   cleared.pen.column = cleared.pen.row = -1;
   cleared.cells.fill(targets[common].look.packed);
   cleared.known.fill(true);
-  RenderCells(cleared, frame, mode, targets, viaClear);
+  RenderCells(cleared, frame, mode, targets, EveryCell(), viaClear);
   TerminalState drawn = state;
   std::string direct;
-  RenderCells(drawn, frame, mode, targets, direct);
+  RenderCells(drawn, frame, mode, targets, cells, direct);
   bool clear = viaClear.size() < direct.size();
   state = clear ? cleared : drawn;
   out += clear ? viaClear : direct;
@@ -275,18 +325,28 @@ bool RenderOverClear(TerminalState& state, const Frame& frame, const RenderMode&
 }  // namespace
 
 void Forget(TerminalState& state) {
-  bool shapeSet = state.shapeSet;
-  state = TerminalState{};
-  state.shapeSet = shapeSet;
+  state.cells.fill(0);
+  state.known.fill(false);
+  state.pen = Pen{};
+  state.cursorVisible = -1;
+  state.settled = false;
+}
+
+void ForgetCells(TerminalState& state, int from, int count) {
+  std::fill_n(state.known.begin() + from, count, false);
+  state.settled = false;
 }
 
 void Render(TerminalState& state, const Frame& frame, const RenderMode& mode, std::string& out) {
-  Targets targets;
-  for (int i = 0; i < Cells; ++i) targets[i] = TargetOf(frame, mode, i);
+  CellList changed;
+  TakeTargets(state.last, frame, mode, changed);
+  // Where every cell showed the last frame, only those that changed since may need drawing.
+  const CellList& cells = state.settled ? changed : EveryCell();
+  state.settled = true;
   if (frame.eraseScreen && mode.eraseLine && !frame.keepUserCells &&
-      RenderOverClear(state, frame, mode, targets, out))
+      RenderOverClear(state, frame, mode, state.last.targets, cells, out))
     return;
-  RenderCells(state, frame, mode, targets, out);
+  RenderCells(state, frame, mode, state.last.targets, cells, out);
 }
 
 void RenderTooSmall(TerminalState& state, int columns, int rows, std::string& out) {

@@ -18,6 +18,23 @@ namespace term {
 inline constexpr uint8_t UserCellChar = 0x00;
 inline constexpr uint8_t UserCellAttribute = 0x07;
 
+// What one cell of a frame is to look like, or that it is left as the terminal shows it.
+struct Target {
+  bool userCell = false;
+  CellLook look;
+};
+
+// The last frame's cells as it gave them and as they were to look, so that the next one works
+// out the look of the cells that changed only.
+struct LastCells {
+  bool valid = false;
+  std::array<uint8_t, 2 * Cells> page{};  // character, attribute
+  std::array<Target, Cells> targets{};
+  RenderMode mode;
+  int rows = Rows, pointer = -1;  // the pointer's cell, or -1
+  bool keepUserCells = false;
+};
+
 // What the terminal shows, as far as the renderer knows.
 struct TerminalState {
   std::array<uint32_t, Cells> cells{};  // the drawn character and rendition, packed
@@ -25,6 +42,10 @@ struct TerminalState {
   Pen pen;                 // the cursor and the rendition drawn in
   int cursorVisible = -1;  // -1: unknown
   bool shapeSet = false;
+  // Every cell shows its target of the last frame but those left to the user's screen, which
+  // are not known: the next frame has to look only at the cells that changed since.
+  bool settled = false;
+  LastCells last;
 };
 
 // One frame to show.
@@ -42,6 +63,8 @@ struct Frame {
 
 // Forgets everything the terminal shows (after a clear, a resize, a return from a stop).
 void Forget(TerminalState& state);
+// Forgets what count cells from cell from show (written over by something else).
+void ForgetCells(TerminalState& state, int from, int count);
 
 // Appends to out the bytes that make the terminal show frame, and updates state.
 void Render(TerminalState& state, const Frame& frame, const RenderMode& mode, std::string& out);

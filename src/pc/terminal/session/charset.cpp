@@ -60,8 +60,7 @@ void TakeLateAnswer(const CursorReport& report) {
     terminal.probe.charsetAsked = true;
     terminal.pending += ProbeCharacterQuestion(terminal.probe.sizeOut);
     Send(terminal.pending);
-    for (int column = 0; column < 3; ++column)
-      terminal.shown.known[(ProbeRow - 1) * Columns + column] = false;
+    ForgetCells(terminal.shown, (ProbeRow - 1) * Columns, 3);
     terminal.shown.pen.column = terminal.shown.pen.row = -1;
     terminal.last.valid = false;
     Present();
