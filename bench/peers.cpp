@@ -11,8 +11,6 @@
 namespace bench {
 namespace {
 
-constexpr const char* Message = "KeSTReL - Press a tiny key on your keyboard";
-
 bool OnPath(const std::string& name) {
   const char* path = std::getenv("PATH");
   std::string dirs = path != nullptr ? path : "/usr/bin:/bin";
@@ -39,8 +37,8 @@ bool BoxDrawn(const Screen& screen, const Peer& peer) {
 
 std::vector<Peer> InstalledPeers() {
   std::vector<Peer> peers;
-  for (Peer peer : {Peer{"dialog", {"dialog", "--msgbox", Message, "7", "50"}, U"OK"},
-                    Peer{"whiptail", {"whiptail", "--msgbox", Message, "7", "50"}, U"Ok"}}) {
+  for (Peer peer : {Peer{"dialog", {"dialog", "--msgbox", PeerMessage, "7", "50"}, U"OK"},
+                    Peer{"whiptail", {"whiptail", "--msgbox", PeerMessage, "7", "50"}, U"Ok"}}) {
     if (OnPath(peer.name))
       peers.push_back(peer);
     else
@@ -58,6 +56,13 @@ StartUp PeerStartUp(const Peer& peer) {
   if (drawn > start) result = {static_cast<double>(drawn - start) / 1e6, RunSeconds(session.pid) * 1000};
   Stop(session, SIGKILL);
   return result;
+}
+
+double PairedRatio(const std::vector<double>& ours, const std::vector<double>& theirs) {
+  std::vector<double> ratios;
+  for (std::size_t i = 0; i < ours.size() && i < theirs.size(); ++i)
+    if (theirs[i] > 0) ratios.push_back(ours[i] / theirs[i]);
+  return Percentile(ratios, 50);
 }
 
 long PeakUntilGone(PtySession& session) {

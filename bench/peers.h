@@ -9,6 +9,9 @@
 
 namespace bench {
 
+// What their boxes show: kslapp's prompt.
+inline constexpr const char* PeerMessage = "KeSTReL - Press a tiny key on your keyboard";
+
 struct Peer {
   std::string name;
   std::vector<std::string> command;  // a message box of about kslapp's prompt's size
@@ -29,6 +32,10 @@ StartUp PeerStartUp(const Peer& peer);
 // The peer's peak resident memory (VmHWM) over a whole run, the box shown and taken with
 // Enter, in KiB; 0 when it did not show.
 long PeerPeakKiB(const Peer& peer);
+
+// The median of ours[i] / theirs[i] over runs made in pairs, one of each close together: how a
+// figure compares with a peer's where the machine's load changes from pair to pair.
+double PairedRatio(const std::vector<double>& ours, const std::vector<double>& theirs);
 
 // Ends the session, reading its memory meanwhile: the last VmHWM it had, in KiB.
 long PeakUntilGone(PtySession& session);
