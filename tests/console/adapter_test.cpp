@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "console/console.h"
 #include "support/program.h"
 
 namespace {
@@ -74,12 +75,22 @@ TEST(Adapter, ShowScreenImageCopiesToTheDriverSegmentOnly) {
   EXPECT_EQ(vpc::CursorColumn(), 1);  // the console state is untouched
 }
 
+// Text written while the cursor is hidden moves it on all the same, so that the cursor shows
+// after that text once it is shown again.
 TEST(Adapter, HiddenCursorStillAdvancesWithOutput) {
   ResetProgram();
   HideCursor();
-  pc::BiosSetCursorPosition(4, 2);
-  EXPECT_EQ(vpc::CursorColumn(), 5);
+  MoveCursor(5, 3);
+  WriteText("KsL");
   EXPECT_FALSE(vpc::CursorVisible());
+  EXPECT_EQ(vpc::Peek(0xB800, 2 * (2 * 80 + 4)), 'K');
+  EXPECT_EQ(vpc::Peek(0xB800, 2 * (2 * 80 + 6)), 'L');
+  EXPECT_EQ(vpc::CursorColumn(), 8);
+  EXPECT_EQ(vpc::CursorRow(), 3);
+  ShowCursor();
+  EXPECT_TRUE(vpc::CursorVisible());
+  EXPECT_EQ(vpc::CursorColumn(), 8);
+  EXPECT_EQ(vpc::CursorRow(), 3);
 }
 
 }  // namespace
