@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
-# Writes forms_all_five.app: the five reports forms_all_five.sh must leave in KSL.APP.
+# Writes forms_all_five.app (or the file given as its argument): the five reports
+# forms_all_five.sh must leave in KSL.APP; reports.reproduced checks that the two agree.
 # The answers are what each field holds after the keys that test types (worked out by hand,
 # field by field); this script only lays them out as report lines.
 import pathlib
+import sys
 
 RULE = "═" * 80
 
@@ -162,5 +164,5 @@ text = "".join([
     report("DistSite", dist),
     report("AnsiRequest", request),
 ])
-out = pathlib.Path(__file__).with_name("forms_all_five.app")
+out = pathlib.Path(sys.argv[1]) if len(sys.argv) > 1 else pathlib.Path(__file__).with_name("forms_all_five.app")
 out.write_bytes(text.encode("cp437"))
