@@ -8,12 +8,10 @@ pty="$E2E_HELPERS/pty_terminal"
 
 # The UTF-8 run in tmux gives the rows to compare with.
 e2e_start
-e2e_wait_row 25 "Press a tiny key"
-sleep 0.3
+e2e_wait_row 25 "Press a tiny key"  # the intro's last row: the whole intro is drawn
 e2e_screen >utf8.screen1
 e2e_keys x
-e2e_wait_row 4 "Apply as ANSi-artist"
-sleep 0.3
+e2e_wait_row 23 "Hit <ESC> to Quit"  # the menu's last row
 e2e_screen >utf8.screen2
 e2e_keys Escape
 e2e_wait_exit 20 >/dev/null

@@ -1,7 +1,7 @@
 # The caller's line goes away (the terminal's side of the pty is closed) in the intro, the menu,
 # a field and the menu after a save, with the pty as the controlling terminal (SIGHUP and EIO) and without it (only
 # the failing read tells): the program ends within a second, does not spin meanwhile, says
-# so with a non-zero exit code, and leaves KSL.APP with whole reports only.
+# so with the hang-up's exit code, 129, and leaves KSL.APP with whole reports only.
 source "$(dirname "$0")/lib.sh" "$1"
 
 saved="x2zeus$(printf '\r%.0s' $(seq 28))"  # 27 fields, the confirmation: the menu again
@@ -22,7 +22,7 @@ for ctty in "" --no-ctty; do
     eval "$result"  # exit_ms, cpu_ms, status
     [ "$exit_ms" -lt 1000 ] || e2e_fail "$name: ended after $exit_ms ms"
     [ "$cpu_ms" -lt 250 ] || e2e_fail "$name: $cpu_ms ms of CPU in $exit_ms ms"
-    [ "$status" != 0 ] || e2e_fail "$name: exit code 0"
+    [ "$status" = 129 ] || e2e_fail "$name: exit code $status"
     [ "$(wc -l <stderr)" -le 1 ] || e2e_fail "$name: standard error: $(cat stderr)"
     found=$("$E2E_HELPERS/fault_app_check" KSL.APP) || e2e_fail "$name: $found"
     [ "$found" = "$reports reports" ] || e2e_fail "$name: KSL.APP holds $found, not $reports"

@@ -46,7 +46,7 @@ for signal in TERM HUP; do
     rc=$(e2e_wait_exit 3) || e2e_fail "$name: did not end"
     case $signal in
       TERM) [ "$rc" = 143 ] || e2e_fail "$name: exit code $rc" ;;
-      HUP) [ "$rc" != 0 ] || e2e_fail "$name: exit code 0" ;;
+      HUP) [ "$rc" = 129 ] || e2e_fail "$name: exit code $rc" ;;
     esac
     e2e_given_back "$name"
     found=$("$E2E_HELPERS/fault_app_check" KSL.APP "$reports") || e2e_fail "$name: $found"

@@ -7,6 +7,7 @@
 #
 #   e2e_start [VAR=value ...]  start kslapp in the pane, with these environment variables
 #       E2E_PRELUDE='cmds'     shell commands run in the pane before kslapp (default: none)
+#       E2E_OUTLIVE_HANGUP=1   the exit code is written also when the pane goes (kill-server)
 #                              (kslapp's standard error goes to the file "stderr")
 #   e2e_again                  end the tmux server (and kslapp in it) for another e2e_start in
 #                              the same directory
@@ -16,11 +17,16 @@
 #   e2e_mouse CODE COL ROW [M|m]  an SGR mouse report (CODE 0 left press, with m its release;
 #                              35 a move with no button) at a 1-based cell
 #   e2e_row N                  text of row N (from 1); e2e_row_sgr N: with its SGR sequences
+#   e2e_row_has N TEXT         true when row N contains TEXT; e2e_screen_has TEXT: any row
 #   e2e_screen                 the whole pane as text; e2e_cursor: "column row", 1-based
 #   e2e_steady_screen          the whole pane once it has stopped changing
 #   e2e_wait_row N TEXT [S]    wait up to S seconds (default 10) until row N contains TEXT
 #   e2e_wait_cursor "COL ROW"  wait up to 5 seconds until the cursor stands there (1-based)
+#   e2e_wait_until WHAT CMD... wait up to 10 seconds until CMD succeeds; else fail, naming WHAT
 #   e2e_wait_exit [S]          wait until kslapp has ended; prints its exit code
+#   e2e_log_output             from now on, append every byte kslapp writes to the file "output"
+#   e2e_output_count TEXT      how many times TEXT (printf escapes: '\e[?1049h') is in "output"
+#   e2e_output_more N TEXT     true when TEXT is in "output" more than N times
 #   e2e_save_form              at the confirmation window: Enter, and wait for the menu
 #   e2e_quit                   in the menu: Esc, and fail unless kslapp then ends with 0
 #   e2e_stty_same              true when stty -g after the run equals stty -g before it
@@ -51,10 +57,19 @@ e2e_tmux() { tmux -L "$E2E_SOCKET" -f /dev/null "$@"; }
 
 e2e_cleanup() {
   e2e_tmux kill-server 2>/dev/null
+  e2e_shell_gone
   rm -f "${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/$E2E_SOCKET"
   cd / && rm -rf "$E2E_DIR"
 }
 trap e2e_cleanup EXIT
+
+# A shell that outlives a hang-up (E2E_OUTLIVE_HANGUP) writes into the directory until it ends.
+e2e_shell_gone() {
+  local i
+  [ -s "$E2E_DIR/shell.pid" ] || return 0
+  for i in $(seq 100); do [ -d /proc/"$(cat "$E2E_DIR/shell.pid")" ] || break; sleep 0.05; done
+  rm -f "$E2E_DIR/shell.pid"
+}
 
 e2e_fail() {
   echo "FAIL: $*"
@@ -66,13 +81,22 @@ e2e_fail() {
 e2e_start() {
   local vars=""
   for v in "$@"; do vars+=" $(printf '%q' "$v")"; done
+  # With E2E_OUTLIVE_HANGUP set, the pane's shell waits out a hang-up (kslapp takes it as it
+  # comes) to write kslapp's exit code; nothing stays behind after a hang-up.
+  local outlive="" hung_up=""
+  if [ -n "${E2E_OUTLIVE_HANGUP:-}" ]; then
+    outlive='echo $$ >shell.pid; trap : HUP'
+    hung_up='[ -t 0 ] || exit 0'
+  fi
   cat >run.sh <<EOF
 ${E2E_PRELUDE:-}
+$outlive
 stty -g >stty.before
 sh -c 'echo \$\$ >pid; exec "\$0" "\$@"' env -u COLORTERM -u NO_COLOR LANG=C.UTF-8$vars $(printf '%q' "$KSLAPP") 2>stderr
 echo \$? >rc.tmp
 stty -g >stty.after
 mv rc.tmp rc
+$hung_up
 exec sleep 100000
 EOF
   e2e_tmux new-session -d -x "${E2E_COLUMNS:-80}" -y "${E2E_ROWS:-25}" "bash --norc --noprofile run.sh"
@@ -83,6 +107,7 @@ EOF
 
 e2e_again() {
   e2e_tmux kill-server 2>/dev/null
+  e2e_shell_gone
   rm -f pid rc rc.tmp stty.before stty.after
 }
 
@@ -91,8 +116,10 @@ e2e_keys() { e2e_tmux send-keys "$@"; }
 e2e_bytes() { e2e_tmux send-keys -H "$@"; }
 e2e_mouse() { e2e_bytes $(printf '\e[<%d;%d;%d%s' "$1" "$2" "$3" "${4:-M}" | od -An -tx1); }
 e2e_row() { e2e_tmux capture-pane -p -S "$(($1 - 1))" -E "$(($1 - 1))"; }
+e2e_row_has() { e2e_row "$1" | grep -qF -- "$2"; }
 e2e_row_sgr() { e2e_tmux capture-pane -p -e -S "$(($1 - 1))" -E "$(($1 - 1))"; }
 e2e_screen() { e2e_tmux capture-pane -p; }
+e2e_screen_has() { e2e_screen | grep -qF -- "$1"; }
 e2e_steady_screen() {
   local before now i
   before=$(e2e_screen)
@@ -114,6 +141,20 @@ e2e_wait_row() {
   done
   e2e_fail "row $row never showed '$text'"
 }
+
+e2e_wait_until() {
+  local what=$1 i
+  shift
+  for i in $(seq 200); do "$@" && return 0; sleep 0.05; done
+  e2e_fail "never: $what"
+}
+
+e2e_log_output() {
+  : >output
+  e2e_tmux pipe-pane -O "cat >>$(printf '%q' "$E2E_DIR/output")"
+}
+e2e_output_count() { LC_ALL=C grep -aoF -- "$(printf "$1")" output | wc -l; }
+e2e_output_more() { [ "$(e2e_output_count "$2")" -gt "$1" ]; }
 
 e2e_wait_cursor() {
   local i

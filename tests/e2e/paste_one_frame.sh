@@ -16,12 +16,13 @@ writes() { awk '/^syscw:/ {print $2}' /proc/"$pid"/io; }
 for field in $(seq -w 27); do
   if [ "$field" = 03 ]; then printf '19\r'; else printf 'p%s pasted\r' "$field"; fi
 done >paste.txt
-sleep 0.3
+e2e_wait_cursor "16 2"  # the form's frame ends with the cursor on its first field
 before=$(writes)
 e2e_tmux load-buffer paste.txt
 e2e_tmux paste-buffer -d
 e2e_wait_row 23 "Press <Return> to proceed"
-sleep 0.3
+cursor_hidden() { [ "$(e2e_flag cursor_flag)" = 0 ]; }
+e2e_wait_until "the cursor hidden under the confirmation" cursor_hidden  # its frame's end
 after=$(writes)
 echo "the paste of $(wc -c <paste.txt) keys took $((after - before)) writes"
 [ $((after - before)) -le 30 ] || e2e_fail "the paste took $((after - before)) writes to the terminal"

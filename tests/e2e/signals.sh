@@ -5,8 +5,7 @@ source "$(dirname "$0")/lib.sh" "$1"
 
 
 restart() {
-  e2e_tmux kill-server 2>/dev/null
-  rm -f rc pid stty.before stty.after
+  e2e_again
   e2e_start
   e2e_wait_row 25 "Press a tiny key"
 }
@@ -24,14 +23,13 @@ for row in $(seq 1 24); do
 done
 [ "$(e2e_cursor)" = "1 25" ] || e2e_fail "SIGTERM: cursor at $(e2e_cursor)"
 
-# SIGINT does nothing (Ctrl-C is a key); SIGTERM in the menu.
+# SIGINT does nothing (Ctrl-C is a key): the program takes the next key as before. SIGTERM in
+# the menu.
 restart
 kill -INT "$(e2e_pid)"
-sleep 0.3
-[ -f rc ] && e2e_fail "SIGINT ended the program"
 e2e_keys x
-sleep 0.5
-e2e_row 4 | grep -q "Apply as ANSi-artist" || e2e_fail "no menu after a key"
+e2e_wait_until "a menu after SIGINT and a key" e2e_row_has 4 "Apply as ANSi-artist"
+[ -f rc ] && e2e_fail "SIGINT ended the program"
 kill -TERM "$(e2e_pid)"
 rc=$(e2e_wait_exit 3)
 [ "$rc" = 143 ] || e2e_fail "SIGTERM in the menu: exit code $rc"
@@ -56,6 +54,7 @@ e2e_given_back "SIGSEGV"
 # the kernel drops SIGTSTP: the program gives the terminal back and takes it again at once.)
 restart
 pid=$(e2e_pid)
+e2e_log_output
 kill -STOP "$pid"
 tty=$(e2e_flag pane_tty)
 stty -F "$tty" sane
@@ -64,36 +63,51 @@ kill -CONT "$pid"
 e2e_wait_row 25 "Press a tiny key" 3
 [ "$(e2e_flag alternate_on)" = 1 ] || e2e_fail "continued without the program's screen"
 e2e_row 2 | grep -q "█▀█▄ ▄██▄" || e2e_fail "continued without the whole screen"
+taken=$(e2e_output_count '\e[?1049h')
 kill -TSTP "$pid"
-sleep 0.3
+e2e_wait_until "the terminal taken again after SIGTSTP" e2e_output_more "$taken" '\e[?1049h'
 e2e_wait_row 25 "Press a tiny key" 3
 e2e_keys x
 e2e_wait_row 4 "Apply as ANSi-artist" 3
 
-# SIGHUP ends it at once with a non-zero exit code.
+# SIGHUP ends it at once with the hang-up's exit code.
 kill -HUP "$pid"
 rc=$(e2e_wait_exit 2)
-[ "$rc" != 0 ] || e2e_fail "SIGHUP: exit code 0"
+[ "$rc" = 129 ] || e2e_fail "SIGHUP: exit code $rc"
 e2e_given_back "SIGHUP"
 
-# The line hangs up (the pane goes): the program ends within a second, without spinning.
-restart
-pid=$(e2e_pid)
-e2e_tmux kill-server
-for i in $(seq 20); do [ -d /proc/"$pid" ] || break; sleep 0.05; done
-[ -d /proc/"$pid" ] && [ "$(awk '{print $3}' /proc/"$pid"/stat)" != Z ] && e2e_fail "still running 1 s after the hang-up"
+# The line hangs up (the pane goes): the program ends within a second, with the hang-up's
+# exit code. $1: where it was.
+hang_up() {
+  local pid rc i
+  pid=$(e2e_pid)
+  e2e_tmux kill-server
+  for i in $(seq 20); do [ -d /proc/"$pid" ] || break; sleep 0.05; done
+  [ -d /proc/"$pid" ] && [ "$(awk '{print $3}' /proc/"$pid"/stat)" != Z ] && e2e_fail "still running 1 s after the hang-up $1"
+  rc=$(e2e_wait_exit 2)
+  [ "$rc" = 129 ] || e2e_fail "hang-up $1: exit code $rc"
+}
+E2E_OUTLIVE_HANGUP=1 restart
+hang_up "in the intro"
 
-# A hang-up in the middle of a form: no half report in KSL.APP.
-restart
-pid=$(e2e_pid)
+# A hang-up in the middle of a form, after a report was saved: KSL.APP holds that report as it
+# was, and nothing of the form half filled in.
+E2E_OUTLIVE_HANGUP=1 restart
 e2e_keys x
 e2e_wait_row 4 "Apply as ANSi-artist"
 e2e_keys 2
-sleep 0.5
-e2e_keys -l "Half an answer"
-sleep 0.3
-e2e_tmux kill-server
-for i in $(seq 20); do [ -d /proc/"$pid" ] || break; sleep 0.05; done
-[ -d /proc/"$pid" ] && [ "$(awk '{print $3}' /proc/"$pid"/stat)" != Z ] && e2e_fail "still running after the hang-up in a form"
-[ ! -s KSL.APP ] || e2e_fail "a half report in KSL.APP: $(cat KSL.APP)"
+e2e_keys -l zeus
+e2e_wait_row 2 "Zeus"
+for i in $(seq 27); do e2e_keys Enter; done
+e2e_save_form
+[ -s KSL.APP ] || e2e_fail "no report saved before the hang-up"
+cp KSL.APP saved.app
+e2e_keys 2
+e2e_keys -l half
+e2e_wait_row 2 "Zeushalf"
+e2e_keys Enter
+e2e_keys -l more
+e2e_wait_until "a second answer typed" e2e_screen_has "More"
+hang_up "in a form"
+cmp -s KSL.APP saved.app || e2e_fail "KSL.APP changed by the hang-up in a form: $(tail -c 400 KSL.APP)"
 echo ok

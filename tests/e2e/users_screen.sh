@@ -7,10 +7,10 @@ e2e_wait_row 25 "Press a tiny key"
 [ "$(e2e_flag alternate_on)" = 1 ] || e2e_fail "the program does not draw in the alternate screen"
 [ "$(e2e_flag mouse_any_flag)" = 1 ] || e2e_fail "no mouse reporting while running"
 e2e_keys x
-sleep 0.5
+e2e_wait_row 23 "Hit <ESC> to Quit"
 e2e_keys Escape
-sleep 1
 # Rows 1-12 are the closing image at once, over the user's screen; rows 18 on are the user's.
+e2e_wait_row 10 "ART BY : "
 [ "$(e2e_flag alternate_on)" = 0 ] || e2e_fail "the closing is not drawn on the user's screen"
 e2e_row 18 | grep -qx "line 18" || e2e_fail "row 18 during the closing: '$(e2e_row 18)'"
 rc=$(e2e_wait_exit 20)
