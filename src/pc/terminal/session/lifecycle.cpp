@@ -114,8 +114,10 @@ void HandleSignals() {
   while (int signal = TakeSignal()) {
     switch (signal) {
       case SIGTSTP:
+      case SIGTTIN:
+      case SIGTTOU:
         GiveBack(LateInput::Drain);
-        StopWithDefault(SIGTSTP);
+        StopWithDefault(signal);
         [[fallthrough]];
       case SIGCONT:
         // Taken again, whatever the shell did with the terminal meanwhile.

@@ -43,7 +43,9 @@ constexpr int EndingSignals[] = {
     SIGSTKFLT,
 #endif
 };
-constexpr int OtherQueuedSignals[] = {SIGTSTP, SIGCONT, SIGWINCH};
+// The stops come first: SIGTSTP from the keyboard or kill, SIGTTIN and SIGTTOU from kill (see
+// OnJobControlStop for the kernel's own).
+constexpr int OtherQueuedSignals[] = {SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT, SIGWINCH};
 constexpr int FaultSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP};
 volatile sig_atomic_t pending[NSIG];
 volatile sig_atomic_t ending[NSIG];
@@ -77,6 +79,24 @@ void OnQueuedSignal(int signal) {
     firstEnding = signal;
     alarm(1);
   }
+  errno = saved;
+}
+
+// The kernel sends SIGTTIN or SIGTTOU to a program in the background that reads from its
+// terminal or changes it (a kslapp continued by bg, or started with &): the terminal is the
+// shell's then, with nothing of ours to give back, and the program stops as by default until
+// it is in the foreground again; or ends, where it was continued only to be ended (kill %1
+// sends SIGTERM and SIGCONT). Sent to a program in the foreground (kill -TTIN), it is a stop
+// like SIGTSTP, which gives the terminal back first.
+void OnJobControlStop(int signal) {
+  pid_t foreground = tcgetpgrp(inFd);
+  if (foreground < 0 || foreground == getpgrp()) {
+    OnQueuedSignal(signal);
+    return;
+  }
+  if (firstEnding != 0) _exit(128 + firstEnding);
+  int saved = errno;
+  StopWithDefault(signal);
   errno = saved;
 }
 
@@ -188,7 +208,8 @@ void InstallSignalHandlers() {
   for (int signal = SIGRTMIN; signal <= SIGRTMAX && signal < NSIG; ++signal) ending[signal] = 1;
   for (int signal = 1; signal < NSIG; ++signal)
     if (ending[signal]) Install(signal, OnQueuedSignal, SA_RESTART);
-  for (int signal : OtherQueuedSignals) Install(signal, OnQueuedSignal, SA_RESTART);
+  for (int signal : OtherQueuedSignals)
+    Install(signal, signal == SIGTTIN || signal == SIGTTOU ? OnJobControlStop : OnQueuedSignal, SA_RESTART);
   Install(SIGALRM, OnAlarm, 0);
   for (int signal : FaultSignals) Install(signal, OnFault, SA_RESETHAND);
   Install(SIGINT, SIG_IGN, 0);
@@ -220,14 +241,18 @@ int TakeSignal() {
   return 0;
 }
 
+// Async-signal-safe: also a handler's stop (see OnJobControlStop), which its own signal is
+// blocked in until now.
 void StopWithDefault(int signal) {
+  struct sigaction own;
+  sigaction(signal, nullptr, &own);
   Install(signal, SIG_DFL, 0);
   sigset_t set;
   sigemptyset(&set);
   sigaddset(&set, signal);
   sigprocmask(SIG_UNBLOCK, &set, nullptr);
   raise(signal);
-  Install(signal, OnQueuedSignal, SA_RESTART);
+  sigaction(signal, &own, nullptr);
 }
 
 }  // namespace term

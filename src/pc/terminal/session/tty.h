@@ -22,14 +22,14 @@ bool WriteAll(std::string_view data);
 void SetEmergencySequence(std::string_view bytes);
 
 // The ending signals (SIGTERM, SIGHUP, SIGQUIT and every other whose default action ends the
-// program without a core: SIGXCPU, SIGUSR1, the real-time signals, ...), SIGTSTP, SIGCONT and
-// SIGWINCH are queued for the main flow; the read end of this pipe becomes readable when one
-// arrives. SIGINT, SIGPIPE and SIGXFSZ are ignored.
-// Fault signals restore the terminal and end the program at once.
+// program without a core: SIGXCPU, SIGUSR1, the real-time signals, ...), the stops (SIGTSTP,
+// and SIGTTIN and SIGTTOU in the foreground), SIGCONT and SIGWINCH are queued for the main flow; the read end
+// of this pipe becomes readable when one arrives. SIGINT, SIGPIPE and SIGXFSZ are ignored. Fault signals
+// restore the terminal and end the program at once.
 void InstallSignalHandlers();
 int SignalFd();
 // The next queued signal, or 0: ending signals first. Whatever TakeSignal returns other than
-// SIGTSTP, SIGCONT and SIGWINCH ends the program.
+// the stops, SIGCONT and SIGWINCH ends the program.
 int TakeSignal();
 // Puts a signal back to its default action and raises it (for a stop).
 void StopWithDefault(int signal);
