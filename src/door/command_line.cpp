@@ -1,0 +1,101 @@
+// The command line: -d/--dropfile, --idle, --help, --version, as other Unix programs take them
+// (a value in the next argument or after "=", "--" ends the options).
+#include "door/command_line.h"
+
+#include <charconv>
+
+#ifndef KSL_VERSION
+#define KSL_VERSION "unknown"
+#endif
+
+namespace door {
+namespace {
+
+// Seconds up to a day; more is taken for a typing error rather than a limit.
+constexpr unsigned MaxIdleSeconds = 86400;
+
+std::optional<unsigned> Seconds(std::string_view text) {
+  unsigned value = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc{} || end != text.data() + text.size() || value > MaxIdleSeconds)
+    return std::nullopt;
+  return value;
+}
+
+Options Refuse(std::string error) {
+  Options options;
+  options.action = Options::Usage;
+  options.error = std::move(error);
+  return options;
+}
+
+}  // namespace
+
+Options ParseCommandLine(const std::vector<std::string_view>& arguments) {
+  Options options;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    std::string_view argument = arguments[i];
+    std::string_view name = argument, value;
+    bool attached = false;
+    if (argument.starts_with("--")) {
+      if (std::size_t equals = argument.find('='); equals != std::string_view::npos) {
+        name = argument.substr(0, equals);
+        value = argument.substr(equals + 1);
+        attached = true;
+      }
+    } else if (argument.starts_with("-d") && argument.size() > 2) {
+      name = "-d";
+      value = argument.substr(2);
+      attached = true;
+    }
+    const bool takesValue = name == "-d" || name == "--dropfile" || name == "--idle";
+    if (takesValue && !attached) {
+      if (i + 1 == arguments.size()) return Refuse("option " + std::string(name) + " needs a value");
+      value = arguments[++i];
+    }
+    if (name == "--help" || name == "-h") {
+      if (attached) return Refuse("option " + std::string(name) + " takes no value");
+      options.action = Options::Help;
+      return options;
+    } else if (name == "--version") {
+      if (attached) return Refuse("option --version takes no value");
+      options.action = Options::Version;
+      return options;
+    } else if (name == "-d" || name == "--dropfile") {
+      if (value.empty()) return Refuse("option " + std::string(name) + " needs a file's path");
+      options.dropFile = value;
+    } else if (name == "--idle") {
+      options.idleSeconds = Seconds(value);
+      if (!options.idleSeconds)
+        return Refuse("--idle takes a number of seconds from 0 to " + std::to_string(MaxIdleSeconds));
+    } else if (argument == "--") {
+      if (i + 1 < arguments.size())
+        return Refuse("unexpected argument '" + std::string(arguments[i + 1]) + "'");
+      break;
+    } else if (argument.starts_with("-") && argument != "-") {
+      return Refuse("unknown option '" + std::string(argument) + "'");
+    } else {
+      return Refuse("unexpected argument '" + std::string(argument) + "'");
+    }
+  }
+  return options;
+}
+
+std::string UsageText() {
+  return "Usage: kslapp [-d PATH] [--idle SECONDS]\n"
+         "       kslapp --help | --version\n"
+         "Apply to KeSTReL, or order art from it; the filled form is appended to KSL.APP.\n"
+         "\n"
+         "  -d, --dropfile PATH  run as a door of a board: read the caller from PATH\n"
+         "                       (DOOR32.SYS, DOOR.SYS or DORINFO1.DEF)\n"
+         "      --idle SECONDS   end the session after SECONDS without input (0: never;\n"
+         "                       300 with a drop file, else never)\n"
+         "  -h, --help           show this text and exit\n"
+         "      --version        show the version and exit\n"
+         "\n"
+         "See kslapp(1) for the exit codes and how to set kslapp up as a door.\n";
+}
+
+std::string VersionText() { return "kslapp " KSL_VERSION "\n"; }
+
+}  // namespace door

@@ -1,0 +1,28 @@
+// The command line: options as a value, parsed without side effects, and the texts that go with
+// them (usage, version).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace door {
+
+// Exit codes of the command line (as sysexits.h names them).
+inline constexpr int UsageExitCode = 64;
+
+struct Options {
+  enum Action { Run, Help, Version, Usage } action = Run;
+  std::string dropFile;                 // -d PATH, --dropfile PATH; empty: none
+  std::optional<unsigned> idleSeconds;  // --idle SECONDS; none given: the default
+  std::string error;                    // Usage: what was wrong, for the first line on stderr
+};
+
+// The arguments after the program's name.
+Options ParseCommandLine(const std::vector<std::string_view>& arguments);
+
+std::string UsageText();
+std::string VersionText();
+
+}  // namespace door

@@ -1,0 +1,216 @@
+// Drop files as boards and door kits write them: one value a line, CR LF or LF line ends, a DOS
+// end-of-file mark perhaps, and lines beyond those the door needs.
+#include "door/drop_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <optional>
+#include <vector>
+
+#include "common/retry_interrupted.h"
+
+namespace door {
+namespace {
+
+// A time left beyond this (a board's "unlimited", 32767 minutes say) is taken as this.
+constexpr uint32_t MaxSecondsLeft = 7 * 24 * 3600;
+
+std::vector<std::string_view> Lines(std::string_view bytes) {
+  while (!bytes.empty() && bytes.back() == '\x1a') bytes.remove_suffix(1);
+  std::vector<std::string_view> lines;
+  while (!bytes.empty()) {
+    std::size_t end = bytes.find('\n');
+    std::string_view line = bytes.substr(0, end);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    lines.push_back(line);
+    if (end == std::string_view::npos) break;
+    bytes.remove_prefix(end + 1);
+  }
+  return lines;
+}
+
+std::string_view Trimmed(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  return text;
+}
+
+std::optional<uint32_t> Number(std::string_view text) {
+  text = Trimmed(text);
+  uint64_t value = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || end != text.data() + text.size()) return std::nullopt;
+  if (error == std::errc::result_out_of_range) return UINT32_MAX;
+  if (error != std::errc{}) return std::nullopt;
+  return value > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(value);
+}
+
+uint32_t SecondsOfMinutes(uint32_t minutes) {
+  return minutes > MaxSecondsLeft / 60 ? MaxSecondsLeft : minutes * 60;
+}
+
+std::string Lower(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return lower;
+}
+
+// "COM0:" to "COM99" (case and the colon as boards vary): the port of a DOOR.SYS or DORINFO.
+bool ComPort(std::string_view text) {
+  std::string port = Lower(Trimmed(text));
+  if (!port.empty() && port.back() == ':') port.pop_back();
+  return port.size() > 3 && port.size() <= 5 && port.starts_with("com") &&
+         std::all_of(port.begin() + 3, port.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+DropFile Malformed(std::string_view kind, std::string what) {
+  DropFile file;
+  file.failure = DropFile::Malformed;
+  file.error = "not a valid " + std::string(kind) + ": " + what;
+  return file;
+}
+
+std::string LineSays(int line, std::string_view what) {
+  return "line " + std::to_string(line) + " (" + std::string(what) + ")";
+}
+
+// DOOR32.SYS: comm type, handle, baud, board, user number, real name, handle, security level,
+// minutes left, emulation, node.
+DropFile ParseDoor32(const std::vector<std::string_view>& lines) {
+  constexpr std::string_view Kind = "DOOR32.SYS";
+  if (lines.size() < 10)
+    return Malformed(Kind, std::to_string(lines.size()) + " lines where it has at least 10");
+  std::optional<uint32_t> comm = Number(lines[0]);
+  if (!comm || *comm > 2) return Malformed(Kind, LineSays(1, "comm type") + " is not 0, 1 or 2");
+  std::optional<uint32_t> handle = Number(lines[1]);
+  if (*comm == 2 && (!handle || *handle > INT32_MAX))
+    return Malformed(Kind, LineSays(2, "socket handle") + " is not a descriptor number");
+  std::optional<uint32_t> minutes = Number(lines[8]);
+  if (!minutes) return Malformed(Kind, LineSays(9, "minutes left") + " is not a number");
+  std::optional<uint32_t> emulation = Number(lines[9]);
+  if (!emulation) return Malformed(Kind, LineSays(10, "emulation") + " is not a number");
+  DropFile file;
+  Caller& caller = file.caller;
+  caller.kind = DropKind::Door32;
+  caller.commType = static_cast<CommType>(*comm);
+  if (*comm == 2) caller.socket = static_cast<int>(*handle);
+  caller.realName = Trimmed(lines[5]);
+  caller.handle = Trimmed(lines[6]);
+  caller.secondsLeft = SecondsOfMinutes(*minutes);
+  caller.cursorAddressing = *emulation != 0;
+  return file;
+}
+
+// DOOR.SYS (the 52-line form, and the shorter ones of older boards): port, ..., line 10 the
+// user's name, 18 seconds and 19 minutes left, 20 the graphics mode, 36 the alias.
+DropFile ParseDoorSys(const std::vector<std::string_view>& lines) {
+  constexpr std::string_view Kind = "DOOR.SYS";
+  if (lines.size() < 20)
+    return Malformed(Kind, std::to_string(lines.size()) + " lines where it has at least 20");
+  if (!ComPort(lines[0])) return Malformed(Kind, LineSays(1, "port") + " is not COM0: to COM99:");
+  std::optional<uint32_t> seconds = Number(lines[17]);
+  std::optional<uint32_t> minutes = Number(lines[18]);
+  if (!seconds && !minutes) return Malformed(Kind, LineSays(18, "seconds left") + " is not a number");
+  DropFile file;
+  Caller& caller = file.caller;
+  caller.kind = DropKind::DoorSys;
+  caller.realName = Trimmed(lines[9]);
+  if (lines.size() >= 36) caller.handle = Trimmed(lines[35]);
+  caller.secondsLeft = seconds ? std::min(*seconds, MaxSecondsLeft) : SecondsOfMinutes(*minutes);
+  std::string graphics = Lower(Trimmed(lines[19]));
+  caller.cursorAddressing = graphics != "ng" && graphics != "7e";
+  return file;
+}
+
+// DORINFO1.DEF: board, sysop's first and last name, port, baud, 0, the user's first and last
+// name, location, graphics (0 ASCII), security level, minutes left.
+DropFile ParseDorInfo(const std::vector<std::string_view>& lines) {
+  constexpr std::string_view Kind = "DORINFO1.DEF";
+  if (lines.size() < 12)
+    return Malformed(Kind, std::to_string(lines.size()) + " lines where it has at least 12");
+  if (!ComPort(lines[3])) return Malformed(Kind, LineSays(4, "port") + " is not COM0 to COM99");
+  std::optional<uint32_t> graphics = Number(lines[9]);
+  if (!graphics) return Malformed(Kind, LineSays(10, "graphics") + " is not a number");
+  std::optional<uint32_t> minutes = Number(lines[11]);
+  if (!minutes) return Malformed(Kind, LineSays(12, "minutes left") + " is not a number");
+  DropFile file;
+  Caller& caller = file.caller;
+  caller.kind = DropKind::DorInfo;
+  std::string_view first = Trimmed(lines[6]), last = Trimmed(lines[7]);
+  caller.realName = std::string(first) + (first.empty() || last.empty() ? "" : " ") + std::string(last);
+  caller.secondsLeft = SecondsOfMinutes(*minutes);
+  caller.cursorAddressing = *graphics != 0;
+  return file;
+}
+
+std::string_view BaseName(std::string_view path) {
+  std::size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+DropFile ParseDropFile(std::string_view fileName, std::string_view bytes) {
+  std::vector<std::string_view> lines = Lines(bytes);
+  std::string name = Lower(BaseName(fileName));
+  if (name == "door32.sys") return ParseDoor32(lines);
+  if (name == "door.sys") return ParseDoorSys(lines);
+  if (name.starts_with("dorinfo") && name.ends_with(".def")) return ParseDorInfo(lines);
+  // A name of the sysop's own: the first lines tell the kind.
+  if (!lines.empty() && ComPort(lines[0])) return ParseDoorSys(lines);
+  if (lines.size() >= 4 && ComPort(lines[3])) return ParseDorInfo(lines);
+  if (!lines.empty() && Number(lines[0]) && *Number(lines[0]) <= 2) return ParseDoor32(lines);
+  DropFile file;
+  file.failure = DropFile::Malformed;
+  file.error = "not a drop file (none of DOOR32.SYS, DOOR.SYS and DORINFO1.DEF)";
+  return file;
+}
+
+DropFile ReadDropFile(const std::string& path) {
+  DropFile file;
+  auto fail = [&](std::string why) {
+    file.failure = DropFile::Unreadable;
+    file.error = path + ": " + why;
+    return file;
+  };
+  // Not blocking on a FIFO or a device that the path might name.
+  int fd = RetryInterrupted([&] { return ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); });
+  if (fd < 0) return fail(std::strerror(errno));
+  struct stat status {};
+  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    ::close(fd);
+    return fail(S_ISDIR(status.st_mode) ? "is a directory" : "is not a regular file");
+  }
+  std::string bytes;
+  char buffer[8192];
+  for (;;) {
+    ssize_t n = RetryInterrupted([&] { return ::read(fd, buffer, sizeof buffer); });
+    if (n < 0) {
+      int error = errno;
+      ::close(fd);
+      return fail(std::strerror(error));
+    }
+    if (n == 0) break;
+    bytes.append(buffer, static_cast<std::size_t>(n));
+    if (bytes.size() > MaxDropFileBytes) {
+      ::close(fd);
+      file.failure = DropFile::Malformed;
+      file.error =
+          path + ": larger than " + std::to_string(MaxDropFileBytes / 1024) + " KiB, which no drop file is";
+      return file;
+    }
+  }
+  ::close(fd);
+  file = ParseDropFile(path, bytes);
+  if (file.failure == DropFile::Malformed) file.error = path + ": " + file.error;
+  return file;
+}
+
+}  // namespace door

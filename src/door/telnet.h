@@ -1,0 +1,52 @@
+// The telnet protocol of a socket door, as a value with no I/O: bytes from the caller in, their
+// data bytes and the door's replies out, and the door's own data made safe to send.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace door {
+
+namespace telnet {
+inline constexpr uint8_t Se = 240, Nop = 241, Sb = 250, Will = 251, Wont = 252, Do = 253, Dont = 254,
+                         Iac = 255;
+inline constexpr uint8_t Binary = 0, Echo = 1, SuppressGoAhead = 3, TerminalType = 24, WindowSize = 31;
+inline constexpr uint8_t Is = 0, Send = 1;
+}  // namespace telnet
+
+// Where an option stands on one side (RFC 1143, without its queue: the door never changes its
+// mind about an option).
+enum class OptionState : uint8_t { No, Yes, WantYes };
+
+struct TelnetState {
+  enum class Parse : uint8_t { Data, Iac, Verb, Sub, SubIac } parse = Parse::Data;
+  uint8_t verb = 0;
+  bool afterCr = false;  // the NUL or LF after a CR is no key of its own
+  std::string sub;       // the subnegotiation being read: option, then its bytes
+  bool subTooLong = false;
+  std::array<OptionState, 256> ours{}, theirs{};  // the door's options, the caller's
+  bool sizeAnswered = false, typeAnswered = false;
+};
+
+// What came from the caller: the data bytes (the keys), what to send back, and the window size
+// and terminal type when the caller told them.
+struct TelnetInput {
+  std::string data, replies;
+  int columns = 0, rows = 0;  // 0: not told in these bytes
+  std::string terminalType;   // empty: not told in these bytes
+};
+
+// The door's offers at the start: it echoes and suppresses go-ahead, binary both ways, and asks
+// for the window size and the terminal type.
+std::string TelnetGreeting(TelnetState& state);
+void TelnetFeed(TelnetState& state, const uint8_t* bytes, std::size_t count, TelnetInput& input);
+// Whether answers to the greeting that tell the window size or the terminal type are still out.
+bool TelnetNegotiating(const TelnetState& state);
+// The door's data as it goes on the line: FFh doubled; a CR that no LF follows is CR NUL while
+// the caller has not agreed to binary.
+std::string TelnetOutput(const TelnetState& state, std::string_view data);
+
+}  // namespace door

@@ -1,0 +1,84 @@
+// The command line as a user types it.
+#include "door/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using door::Options;
+
+TEST(CommandLine, Table) {
+  struct Case {
+    std::vector<std::string_view> arguments;
+    Options::Action action;
+    std::string dropFile;
+    std::optional<unsigned> idle;
+    std::string error;
+  } cases[] = {
+      {{}, Options::Run, "", std::nullopt, ""},
+      {{"--help"}, Options::Help, "", std::nullopt, ""},
+      {{"-h"}, Options::Help, "", std::nullopt, ""},
+      {{"--version"}, Options::Version, "", std::nullopt, ""},
+      {{"-d", "/bbs/node1/DOOR32.SYS"}, Options::Run, "/bbs/node1/DOOR32.SYS", std::nullopt, ""},
+      {{"-d/bbs/node1/DOOR32.SYS"}, Options::Run, "/bbs/node1/DOOR32.SYS", std::nullopt, ""},
+      {{"--dropfile", "DOOR.SYS"}, Options::Run, "DOOR.SYS", std::nullopt, ""},
+      {{"--dropfile=DOOR.SYS", "--idle", "120"}, Options::Run, "DOOR.SYS", 120u, ""},
+      {{"--idle=0"}, Options::Run, "", 0u, ""},
+      {{
+           "-d",
+           "DOOR.SYS",
+           "--",
+       },
+       Options::Run,
+       "DOOR.SYS",
+       std::nullopt,
+       ""},
+      {{"-d", "DOOR.SYS", "--help"}, Options::Help, "DOOR.SYS", std::nullopt, ""},
+      {{"-x"}, Options::Usage, "", std::nullopt, "unknown option '-x'"},
+      {{"--colour"}, Options::Usage, "", std::nullopt, "unknown option '--colour'"},
+      {{"DOOR32.SYS"}, Options::Usage, "", std::nullopt, "unexpected argument 'DOOR32.SYS'"},
+      {{"-d"}, Options::Usage, "", std::nullopt, "option -d needs a value"},
+      {{"--dropfile="}, Options::Usage, "", std::nullopt, "option --dropfile needs a file's path"},
+      {{"--idle", "soon"},
+       Options::Usage,
+       "",
+       std::nullopt,
+       "--idle takes a number of seconds from 0 to 86400"},
+      {{"--idle", "-5"},
+       Options::Usage,
+       "",
+       std::nullopt,
+       "--idle takes a number of seconds from 0 to 86400"},
+      {{"--idle", "86401"},
+       Options::Usage,
+       "",
+       std::nullopt,
+       "--idle takes a number of seconds from 0 to 86400"},
+      {{"--help=yes"}, Options::Usage, "", std::nullopt, "option --help takes no value"},
+  };
+  for (const Case& c : cases) {
+    std::string line;
+    for (std::string_view a : c.arguments) line += std::string(a) + " ";
+    SCOPED_TRACE(line);
+    Options options = door::ParseCommandLine(c.arguments);
+    EXPECT_EQ(options.action, c.action);
+    if (c.action == Options::Usage) {
+      EXPECT_EQ(options.error, c.error);
+      continue;
+    }
+    EXPECT_EQ(options.dropFile, c.dropFile);
+    EXPECT_EQ(options.idleSeconds, c.idle);
+  }
+}
+
+TEST(CommandLine, UsageNamesEveryOption) {
+  std::string usage = door::UsageText();
+  for (const char* option : {"-d, --dropfile PATH", "--idle SECONDS", "-h, --help", "--version"})
+    EXPECT_NE(usage.find(option), std::string::npos) << option;
+  EXPECT_TRUE(door::VersionText().starts_with("kslapp "));
+}
+
+}  // namespace

@@ -1,0 +1,176 @@
+// The door's telnet: what a caller's client sends, split anywhere, comes out as its keys, the
+// door's replies and the window size; the door's own bytes go out escaped.
+#include "door/telnet.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+namespace {
+
+using namespace std::string_literals;
+
+struct Result {
+  std::string data, replies;
+  int columns = 0, rows = 0;
+  std::string type;
+};
+
+// Feeds bytes in pieces of the given size (0: all at once), into a state that has greeted.
+Result Feed(door::TelnetState& state, const std::string& bytes, std::size_t piece = 0) {
+  Result result;
+  if (piece == 0) piece = bytes.size() + 1;
+  for (std::size_t at = 0; at < bytes.size(); at += piece) {
+    door::TelnetInput input;
+    std::string part = bytes.substr(at, piece);
+    door::TelnetFeed(state, reinterpret_cast<const uint8_t*>(part.data()), part.size(), input);
+    result.data += input.data;
+    result.replies += input.replies;
+    if (input.columns != 0) result.columns = input.columns, result.rows = input.rows;
+    if (!input.terminalType.empty()) result.type = input.terminalType;
+  }
+  return result;
+}
+
+door::TelnetState Greeted() {
+  door::TelnetState state;
+  door::TelnetGreeting(state);
+  return state;
+}
+
+TEST(Telnet, GreetingOffersWhatADoorNeeds) {
+  door::TelnetState state;
+  EXPECT_EQ(door::TelnetGreeting(state),
+            "\xff\xfb\x01\xff\xfb\x03\xff\xfb\x00"s                // WILL ECHO, SGA, BINARY
+            "\xff\xfd\x00\xff\xfd\x03\xff\xfd\x1f\xff\xfd\x18"s);  // DO BINARY, SGA, NAWS, TTYPE
+  EXPECT_TRUE(door::TelnetNegotiating(state));
+}
+
+TEST(Telnet, InputTable) {
+  struct Case {
+    Case(const char* what, std::string in, std::string data, std::string replies, int columns = 0,
+         int rows = 0, std::string type = "")
+        : what(what), in(in), data(data), replies(replies), columns(columns), rows(rows), type(type) {}
+    const char* what;
+    std::string in, data, replies;
+    int columns, rows;
+    std::string type;
+  } cases[] = {
+      {"plain keys", "abc", "abc", ""},
+      {"CR NUL is Enter", "ab\r\0cd"s, "ab\rcd", ""},
+      {"CR LF is Enter", "ab\r\ncd", "ab\rcd", ""},
+      {"CR alone is Enter", "ab\rcd", "ab\rcd", ""},
+      {"two Enters", "\r\n\r\0"s, "\r\r", ""},
+      {"LF alone stays", "a\nb", "a\nb", ""},
+      {"NUL alone stays", "a\0b"s, "a\0b"s, ""},
+      {"a doubled FFh is one data byte",
+       "a\xff\xff"
+       "b",
+       "a\xff"
+       "b",
+       ""},
+      {"NOP, GA, AYT, IP, BRK, DM, a stray SE in a field",
+       "H\xff\xf1"
+       "a\xff\xf9n\xff\xf6s\xff\xf4\xff\xf3\xff\xf2\xff\xf0",
+       "Hans", ""},
+      {"an unknown command byte",
+       "a\xff\x10"
+       "b",
+       "ab", ""},
+      {"acks of the greeting need no reply", "\xff\xfd\x01\xff\xfd\x03\xff\xfd\x00\xff\xfb\x00\xff\xfb\x03"s,
+       "", ""},
+      {"the window size", "\xff\xfb\x1f\xff\xfa\x1f\x00\x50\x00\x18\xff\xf0"s, "", "", 80, 24},
+      {"a window 255 wide: its FFh doubled", "\xff\xfb\x1f\xff\xfa\x1f\x00\xff\xff\x00\x1e\xff\xf0"s, "", "",
+       255, 30},
+      {"a size of 0 is unknown", "\xff\xfb\x1f\xff\xfa\x1f\x00\x00\x00\x18\xff\xf0"s, "", ""},
+      {"the terminal type is asked for once the caller will", "\xff\xfb\x18", "", "\xff\xfa\x18\x01\xff\xf0"},
+      {"the terminal type", "\xff\xfb\x18\xff\xfa\x18\x00XTERM-256COLOR\xff\xf0"s, "",
+       "\xff\xfa\x18\x01\xff\xf0", 0, 0, "XTERM-256COLOR"},
+      {"a terminal type with controls is none", "\xff\xfb\x18\xff\xfa\x18\x00\x1b[2J\xff\xf0"s, "",
+       "\xff\xfa\x18\x01\xff\xf0"},
+      {"options not offered are refused", "\xff\xfb\x05\xff\xfd\x27", "", "\xff\xfe\x05\xff\xfc\x27"},
+      {"a refused echo is answered once", "\xff\xfe\x01\xff\xfe\x01", "", ""},
+      {"a subnegotiation of another option is read away",
+       "a\xff\xfa\x27\x01"
+       "abc\xff\xf0"
+       "b",
+       "ab", ""},
+      {"a long subnegotiation is read away",
+       "a\xff\xfa\x18\x00"s + std::string(500, 'X') +
+           "\xff\xf0"
+           "b",
+       "ab", ""},
+      {"a command inside a subnegotiation ends it",
+       "\xff\xfa\x1f\x00\xff\xf1"s
+       "ab",
+       "ab", ""},
+      {"keys between negotiations",
+       "H\xff\xfb\x1f"
+       "a\xff\xfa\x1f\x00\x64\x00\x1e\xff\xf0n\r\ns"s,
+       "Han\rs", "", 100, 30},
+  };
+  for (const Case& c : cases) {
+    for (std::size_t piece : {std::size_t{0}, std::size_t{1}, std::size_t{2}, std::size_t{3}}) {
+      SCOPED_TRACE(std::string(c.what) + ", in pieces of " + std::to_string(piece));
+      door::TelnetState state = Greeted();
+      Result result = Feed(state, c.in, piece);
+      EXPECT_EQ(result.data, c.data);
+      EXPECT_EQ(result.replies, c.replies);
+      EXPECT_EQ(result.columns, c.columns);
+      EXPECT_EQ(result.rows, c.rows);
+      EXPECT_EQ(result.type, c.type);
+    }
+  }
+}
+
+TEST(Telnet, NegotiationEndsWhenTheCallerHasAnsweredOrRefused) {
+  door::TelnetState told = Greeted();
+  Feed(told, "\xff\xfb\x1f\xff\xfb\x18");
+  EXPECT_TRUE(door::TelnetNegotiating(told));  // willing, but not told yet
+  Feed(told, "\xff\xfa\x1f\x00\x50\x00\x18\xff\xf0"s);
+  EXPECT_TRUE(door::TelnetNegotiating(told));
+  Feed(told, "\xff\xfa\x18\x00VT100\xff\xf0"s);
+  EXPECT_FALSE(door::TelnetNegotiating(told));
+
+  door::TelnetState refused = Greeted();
+  Feed(refused, "\xff\xfc\x1f\xff\xfc\x18");
+  EXPECT_FALSE(door::TelnetNegotiating(refused));
+}
+
+TEST(Telnet, OutputDoublesFFhAndKeepsCrWhole) {
+  door::TelnetState binary = Greeted();
+  Feed(binary, "\xff\xfd\x00"s);
+  EXPECT_EQ(door::TelnetOutput(binary,
+                               "a\xff"
+                               "b\r\n\r"),
+            "a\xff\xff"
+            "b\r\n\r");
+  door::TelnetState plain = Greeted();
+  Feed(plain, "\xff\xfe\x00"s);  // the caller will not take binary
+  EXPECT_EQ(door::TelnetOutput(plain,
+                               "a\xff"
+                               "b\r\n\rc\r"),
+            "a\xff\xff"
+            "b\r\n\r\0c\r\0"s);
+}
+
+// Whatever a caller sends, the data bytes are those that a reference reading takes out, and
+// the filter never reads a byte twice or loses one across pieces.
+TEST(Telnet, RandomInputInRandomPiecesReadsAsAWhole) {
+  std::mt19937 random(23);
+  const uint8_t alphabet[] = {'a', '\r', '\n', 0, 0xff, 0xfa, 0xf0, 0xfb, 0xfd, 0x1f, 0x18, 0x01};
+  for (int round = 0; round < 2000; ++round) {
+    std::string bytes;
+    int length = static_cast<int>(random() % 64);
+    for (int i = 0; i < length; ++i) bytes += static_cast<char>(alphabet[random() % sizeof alphabet]);
+    door::TelnetState whole = Greeted(), pieces = Greeted();
+    Result once = Feed(whole, bytes);
+    Result split = Feed(pieces, bytes, 1 + random() % 5);
+    ASSERT_EQ(once.data, split.data) << "round " << round;
+    ASSERT_EQ(once.replies, split.replies) << "round " << round;
+    ASSERT_LE(once.data.size(), bytes.size());
+  }
+}
+
+}  // namespace
