@@ -1,8 +1,70 @@
 // kslapp: apply to KeSTReL, or order art from it, in a full-screen text-mode program.
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "app/driver.h"
+#include "door/command_line.h"
+#include "door/drop_file.h"
+#include "door/time_limits.h"
 #include "pc/terminal/terminal_pc.h"
 
-int main() {
-  pc::PowerOn();
+namespace {
+
+// Said on standard error before anything is drawn: the sysop's to read, in the board's log.
+[[noreturn]] void Refuse(const std::string& why, int exitCode) {
+  std::fprintf(stderr, "kslapp: %s\n", why.c_str());
+  std::exit(exitCode);
+}
+
+bool IsSocket(int fd) {
+  struct stat status {};
+  return fd >= 0 && ::fstat(fd, &status) == 0 && S_ISSOCK(status.st_mode);
+}
+
+// What the board says of the caller, as the terminal PC and the first form take it.
+pc::DoorSession DoorOf(const door::Options& options, door::Caller& caller) {
+  pc::DoorSession session;
+  session.idleSeconds = options.idleSeconds.value_or(0);
+  if (options.dropFile.empty()) return session;
+  door::DropFile file = door::ReadDropFile(options.dropFile);
+  if (file.failure != door::DropFile::None) Refuse(file.error, file.ExitCode());
+  caller = file.caller;
+  session.idleSeconds = options.idleSeconds.value_or(door::DefaultDoorIdleSeconds);
+  session.secondsLeft = caller.secondsLeft;
+  session.cursorAddressing = caller.cursorAddressing;
+  // A board that runs its doors on standard input and output may write comm type 2 all the
+  // same (with a handle that is no socket of ours): the terminal is then standard input.
+  if (caller.commType == door::CommType::Telnet && IsSocket(caller.socket))
+    session.socket = caller.socket;
+  else if (caller.commType == door::CommType::Telnet && !::isatty(0))
+    Refuse(options.dropFile + ": the socket handle " + std::to_string(caller.socket) +
+               " is not an open socket, and standard input is not a terminal",
+           door::DropFileUnreadableExitCode);
+  return session;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string_view> arguments(argv + 1, argv + argc);
+  door::Options options = door::ParseCommandLine(arguments);
+  switch (options.action) {
+    case door::Options::Help: std::fputs(door::UsageText().c_str(), stdout); return 0;
+    case door::Options::Version: std::fputs(door::VersionText().c_str(), stdout); return 0;
+    case door::Options::Usage:
+      std::fprintf(stderr, "kslapp: %s\n%s", options.error.c_str(), door::UsageText().c_str());
+      return door::UsageExitCode;
+    case door::Options::Run: break;
+  }
+  door::Caller caller;
+  pc::DoorSession session = DoorOf(options, caller);
+  pc::PowerOn(session);
+  GiveStartingAnswers(caller.handle, caller.realName);
   RunProgram();
 }

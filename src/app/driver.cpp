@@ -8,6 +8,7 @@
 #include "console/console.h"
 #include "console/mouse.h"
 #include "console/window_stack.h"
+#include "forms/application_record.h"
 #include "forms/form_filling.h"
 #include "pc/pc.h"
 
@@ -81,16 +82,28 @@ void RunMainMenu() {
   } while (!QuitRequested);
 }
 
+void GiveStartingAnswers(std::string_view handle, std::string_view realName) {
+  ApplicationRecord.Handle = handle;
+  ApplicationRecord.RealName = realName;
+}
+
 void RunProgram() {
   InitConsole();
   InitWindowStack();
   HideCursor();
   InitProgram();
   OpenWindow(1, 1, 80, 25, 0);
-  ShowIntroScreen();
-  WaitForKeyPrompt();
-  ShowMenuScreen();
-  RunMainMenu();
+  try {
+    ShowIntroScreen();
+    WaitForKeyPrompt();
+    ShowMenuScreen();
+    RunMainMenu();
+  } catch (const pc::TimeIsUp&) {
+    // From a wait for a key: in a form (whose report is not saved), perhaps with its
+    // confirmation window open, which closes first.
+    while (WindowStack.count > 1) CloseWindow();
+    HideCursor();
+  }
   CloseWindow();
   ShowScreenImage(ClosingScreenTop, 0, ClosingTopBytes);
   DelayMs(2500);

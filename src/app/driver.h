@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 extern bool QuitRequested;
 
@@ -14,5 +15,9 @@ inline constexpr ScreenRect MenuHotspot = {50, 4, 76, 8};
 void InitProgram();
 void WaitForKeyPrompt();
 void RunMainMenu();
-// The whole run, start-up to the end with exit code 0; does not return.
+// What a board knows of its caller: the first form starts with these answers in its Handle and
+// Real Name fields (code page 437, cut to the fields' capacity).
+void GiveStartingAnswers(std::string_view handle, std::string_view realName);
+// The whole run, start-up to the end with exit code 0; does not return. Where the caller's time
+// on a board runs out, the run ends there as a quit does, with the closing screens.
 [[noreturn]] void RunProgram();

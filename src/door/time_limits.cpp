@@ -85,6 +85,7 @@ void ResumeLimits(TimeLimits& limits, uint64_t now) {
 }
 
 std::string LimitNote(const TimeLimits& limits) {
+  if (limits.timeOver) return {};
   if (limits.idleNoted)
     return "No key for a while: without one within " + Seconds(limits.idleNoteLeadMs) + ", the session ends.";
   if (limits.timeNoted)

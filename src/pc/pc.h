@@ -29,6 +29,11 @@ void BiosGetCursorPosition(uint8_t& column, uint8_t& row);
 bool KeyWaiting();
 uint8_t ReadKeyCode();  // waits for a code
 
+// Thrown by KeyWaiting, ReadKeyCode and a mouse state read once the time that a board has
+// given its caller is out: the program ends as a quit does. Never thrown while a file's lock is
+// waited for, so never in the middle of a save.
+struct TimeIsUp {};
+
 // Mouse driver, interrupt 33h, functions 0-4 (AX). Coordinates are pixels, 8 x 8 a text cell.
 enum MouseFunction : uint16_t {
   MouseResetDriver = 0,  // answers AX = FFFFh when installed, BX = buttons; hides the pointer

@@ -116,6 +116,8 @@ TEST(TimeLimits, NotesSayWhenAndFitALine) {
   EXPECT_EQ(door::TakeDueLimit(limits, 540000), LimitEvent::TimeNote);
   std::string time = door::LimitNote(limits);
   EXPECT_EQ(time, "Your time on the board is nearly up: the session ends within 60 seconds.");
+  EXPECT_EQ(door::TakeDueLimit(limits, 600000), LimitEvent::TimeOver);
+  EXPECT_EQ(door::LimitNote(limits), "");  // the closing screens come without it
   EXPECT_LE(idle.size(), 78u);
   EXPECT_LE(time.size(), 78u);
 }

@@ -8,6 +8,7 @@
 #   e2e_start [VAR=value ...]  start kslapp in the pane, with these environment variables
 #       E2E_PRELUDE='cmds'     shell commands run in the pane before kslapp (default: none)
 #       E2E_OUTLIVE_HANGUP=1   the exit code is written also when the pane goes (kill-server)
+#       E2E_ARGS='args'        kslapp's arguments, as the shell splits them (default: none)
 #                              (kslapp's standard error goes to the file "stderr")
 #   e2e_again                  end the tmux server (and kslapp in it) for another e2e_start in
 #                              the same directory
@@ -39,6 +40,10 @@
 #                              its first field
 #   e2e_date_stamp             today as the forms stamp it into their title: "Dec 24 26"
 #   $E2E_HELPERS/pty_terminal  a code page 437 caller's terminal on a pty (see its source)
+#   e2e_door_call [ARG...]     a board's caller over telnet: door_board.py listens on 127.0.0.1,
+#                              Debian's telnet calls it from the pane, and kslapp -d DOOR32.SYS
+#                              ARG... runs on the connected socket (DOOR_* variables: see
+#                              door_board.py); pid, rc and stderr as for e2e_start
 #   e2e_need_vterm             fail unless $E2E_VTERM, libvterm as the terminal (see
 #                              vterm_terminal.cpp), was built; $E2E_SCREENS: the stored images
 set -u
@@ -92,7 +97,7 @@ e2e_start() {
 ${E2E_PRELUDE:-}
 $outlive
 stty -g >stty.before
-sh -c 'echo \$\$ >pid; exec "\$0" "\$@"' env -u COLORTERM -u NO_COLOR LANG=C.UTF-8$vars $(printf '%q' "$KSLAPP") 2>stderr
+sh -c 'echo \$\$ >pid; exec "\$0" "\$@"' env -u COLORTERM -u NO_COLOR LANG=C.UTF-8$vars $(printf '%q' "$KSLAPP") ${E2E_ARGS:-} 2>stderr
 echo \$? >rc.tmp
 stty -g >stty.after
 mv rc.tmp rc
@@ -217,3 +222,14 @@ e2e_date_stamp() {
 }
 
 e2e_need_vterm() { [ -x "$E2E_VTERM" ] || e2e_fail "no $E2E_VTERM (it needs Debian's libvterm-dev)"; }
+
+e2e_door_call() {
+  python3 "$(dirname "${BASH_SOURCE[0]}")/door_board.py" "$KSLAPP" "$@" &
+  local i
+  for i in $(seq 100); do [ -s port ] && break; sleep 0.05; done
+  [ -s port ] || e2e_fail "the board did not listen"
+  e2e_tmux new-session -d -x "${E2E_COLUMNS:-80}" -y "${E2E_ROWS:-25}" \
+    "env LANG=C.UTF-8 telnet 127.0.0.1 $(cat port); exec sleep 100000"
+  for i in $(seq 100); do [ -s pid ] && return 0; sleep 0.05; done
+  e2e_fail "the board did not start kslapp"
+}

@@ -25,7 +25,7 @@ namespace {
 using namespace term;
 
 constexpr int ProbeTimeoutMs = 500;
-constexpr int NoCursorAddressingExitCode = 3;
+using pc::NoCursorAddressingExitCode;
 // How long a terminal that terminfo does not know has, after the probe's time, to send
 // anything at all before it is taken for one that cannot answer: a caller over a slow line
 // answers late, and is then drawn on (see StartInput for the late answer).
@@ -62,6 +62,8 @@ enum class Refusal : bool { NoAnswer, TerminfoSaysSo };
                      "); run it in a terminal such as xterm, or set TERM to the terminal's name.\n";
   if (write(2, text.data(), text.size()) < 0) {
   }
+  // A caller on a board's line sees no standard error.
+  if (terminal.telnetLine) WriteAll(text.substr(0, text.size() - 1) + "\r\n");
   std::exit(NoCursorAddressingExitCode);
 }
 
@@ -87,13 +89,32 @@ bool OnlyInputCanAnswer() {
 // While the notice of a terminal too small stands in for the screen, the program waits where
 // it is, taking nothing, until the terminal is big enough again (or the program is ended).
 void WaitForRoom() {
-  while (terminal.noticeShown) Pump(-1);
+  while (terminal.noticeShown && !terminal.timeUp) Pump(-1);
+}
+
+// Once the caller's time is out, a wait for a key or the mouse ends the run (see pc::TimeIsUp).
+void EndIfTimeUp() {
+  if (terminal.timeUp) throw pc::TimeIsUp{};
+}
+
+// A board's caller whose terminal is plain ASCII would get a screen of escape codes: told so in
+// plain text, as a terminal without cursor addressing is.
+[[noreturn]] void RefuseAsciiCaller(int out) {
+  const std::string text =
+      "This door needs a terminal with cursor addressing (ANSI), and yours is set to plain ASCII.\r\n"
+      "Choose ANSI in the board's settings and open the door again.\r\n";
+  if (write(out, text.data(), text.size()) < 0) {
+  }
+  std::exit(NoCursorAddressingExitCode);
 }
 
 // Takes the terminal for the program, or ends it where there is none to take.
-void TakeTerminalOrEnd(int out) {
+void TakeTerminalOrEnd(int socket, int out) {
   term::InstallSignalHandlers();
-  if (!term::TakeTerminal(0, out)) {
+  if (socket >= 0) {
+    terminal.taken = true;
+    TakeTelnetLine(socket);
+  } else if (!term::TakeTerminal(0, out)) {
     std::fputs("kslapp: standard input is not a terminal; start kslapp in a terminal.\n", stderr);
     std::exit(2);
   }
@@ -115,7 +136,8 @@ bool InputWithin(int ms) {
 term::ProbeResult ProbeAndSize(int out) {
   TakeSize();
   winsize size{};
-  bool sizeKnown = ioctl(out, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0;
+  bool sizeKnown =
+      terminal.sizeFromLine || (ioctl(out, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0);
   // The probe character goes on the alternate screen of a terminal that may get one, as a
   // UTF-8 terminal would. Its question goes out with the first where terminfo knows the
   // terminal to have that screen (and to place the cursor: see TakeTerminalOrEnd), else only
@@ -192,9 +214,10 @@ void StartInput(const term::ProbeResult& probe) {
 
 namespace pc {
 
-void PowerOn() {
-  int out = isatty(1) ? 1 : 0;
-  TakeTerminalOrEnd(out);
+void PowerOn(const DoorSession& door) {
+  int out = door.socket >= 0 ? door.socket : isatty(1) ? 1 : 0;
+  if (!door.cursorAddressing) RefuseAsciiCaller(door.socket >= 0 ? door.socket : 1);
+  TakeTerminalOrEnd(door.socket, out);
   term::ProbeResult probe = ProbeAndSize(out);
   ChooseModes(probe, out);
   PlaceStartCursor(probe.answers);
@@ -207,6 +230,8 @@ void PowerOn() {
     std::string ask = "\x1b[c";
     Send(ask);
   }
+  terminal.running = true;
+  SetSessionLimits(door.idleSeconds, door.secondsLeft);
 }
 
 uint16_t BiosEquipment() { return terminal.bios.equipment; }
@@ -219,18 +244,25 @@ void BiosGetCursorPosition(uint8_t& column, uint8_t& row) { GetCursorPosition(te
 // Keys typed ahead are worked off first and the screen is drawn once they are (see
 // ReadKeyCode).
 bool KeyWaiting() {
+  EndIfTimeUp();
   if (!KeyBuffered(terminal.keyboard)) Present();
   WaitForRoom();
   if (!KeyBuffered(terminal.keyboard)) Pump(OnlyInputCanAnswer() ? -1 : 0);
   WaitForRoom();
+  EndIfTimeUp();
   return KeyBuffered(terminal.keyboard);
 }
 
 uint8_t ReadKeyCode() {
+  EndIfTimeUp();
   // Keys typed ahead (a paste) are worked off first and the screen is drawn once they are, as
   // each would only draw over the last one's frame.
   if (!KeyBuffered(terminal.keyboard)) Present();
-  for (WaitForRoom(); !KeyBuffered(terminal.keyboard); WaitForRoom()) Pump(-1);
+  for (WaitForRoom(); !KeyBuffered(terminal.keyboard); WaitForRoom()) {
+    Pump(-1);
+    EndIfTimeUp();
+  }
+  EndIfTimeUp();
   return TakeKey(terminal.keyboard);
 }
 
@@ -239,6 +271,7 @@ void MouseInterrupt(MouseRegisters& registers) {
     Present();
     Pump(-1);
   }
+  if (registers.ax == MouseReadState) EndIfTimeUp();
   CallMouseDriver(terminal.mouse, registers);
 }
 

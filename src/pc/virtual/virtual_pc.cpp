@@ -25,6 +25,7 @@ namespace {
 
 struct ScriptItem {
   bool isMouse;
+  bool isTimeUp;
   uint8_t code;
   uint16_t x, y, buttons;
 };
@@ -37,6 +38,7 @@ struct Machine {
   pc::Date date{2005, 5, 5, 4};
   std::deque<ScriptItem> script;  // what is still to come from the keyboard and the mouse
   int idlePollLimit = 100, idlePolls = 0;
+  bool timeUp = false;
   uint64_t now = 0;
   std::function<void(uint16_t)> onSleep;
   std::function<void()> onKeyRead;
@@ -75,6 +77,11 @@ void TypeFromScript() {
   if (pc::KeyBuffered(machine.keyboard)) return;
   ApplyMouseEvents();
   if (machine.script.empty()) return;
+  if (machine.script.front().isTimeUp) {
+    machine.timeUp = true;
+    machine.script.pop_front();
+    return;
+  }
   pc::TypeKey(machine.keyboard, machine.script.front().code);
   machine.script.pop_front();
 }
@@ -98,18 +105,19 @@ std::size_t AllocatedBytes() { return machine.allocated; }
 void PushKeys(std::string_view codes) {
   for (char c : codes) PushKey(static_cast<uint8_t>(c));
 }
-void PushKey(uint8_t code) { machine.script.push_back({false, code, 0, 0, 0}); }
+void PushKey(uint8_t code) { machine.script.push_back({false, false, code, 0, 0, 0}); }
 void PushExtended(uint8_t scanCode) {
   PushKey(0);
   PushKey(scanCode);
 }
 void PushMouse(uint16_t x, uint16_t y, uint16_t buttons) {
-  machine.script.push_back({true, 0, x, y, buttons});
+  machine.script.push_back({true, false, 0, x, y, buttons});
 }
+void PushTimeUp() { machine.script.push_back({false, true, 0, 0, 0, 0}); }
 void SetIdlePolls(int polls) { machine.idlePollLimit = polls; }
 std::size_t KeysLeft() {
   std::size_t n = machine.keyboard.codes.size();
-  for (const ScriptItem& item : machine.script) n += item.isMouse ? 0 : 1;
+  for (const ScriptItem& item : machine.script) n += item.isMouse || item.isTimeUp ? 0 : 1;
   return n;
 }
 
@@ -170,6 +178,7 @@ void BiosGetCursorPosition(uint8_t& column, uint8_t& row) { GetCursorPosition(ma
 bool KeyWaiting() {
   if (machine.onKeyPoll) machine.onKeyPoll();
   vpc::TypeFromScript();
+  if (machine.timeUp) throw TimeIsUp{};
   if (KeyBuffered(machine.keyboard)) {
     machine.idlePolls = 0;
     return true;
@@ -181,6 +190,7 @@ bool KeyWaiting() {
 uint8_t ReadKeyCode() {
   if (machine.onKeyRead) machine.onKeyRead();
   vpc::TypeFromScript();
+  if (machine.timeUp) throw TimeIsUp{};
   if (!KeyBuffered(machine.keyboard)) throw vpc::ScriptEnded{};
   uint8_t code = TakeKey(machine.keyboard);
   // The mouse states right after the key take effect with it.

@@ -41,6 +41,9 @@ void PushKeys(std::string_view codes);
 void PushKey(uint8_t code);
 void PushExtended(uint8_t scanCode);
 void PushMouse(uint16_t x, uint16_t y, uint16_t buttons);  // pixels
+// The caller's time runs out when the keyboard reaches this point of the script: the next key
+// wait or poll, and every one after it, throws pc::TimeIsUp.
+void PushTimeUp();
 // A key poll that finds the script empty answers false this many times, then ends the run.
 void SetIdlePolls(int polls);
 std::size_t KeysLeft();

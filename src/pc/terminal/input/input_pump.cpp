@@ -79,18 +79,22 @@ bool Pump(int timeoutMs, int alsoFd) {
     int untilDeadline = deadline > now ? static_cast<int>(deadline - now) : 0;
     if (timeoutMs < 0 || untilDeadline < timeoutMs) timeoutMs = untilDeadline;
   }
+  timeoutMs = LimitTimeout(timeoutMs);
   pollfd fds[3] = {{InputFd(), POLLIN, 0}, {SignalFd(), POLLIN, 0}, {alsoFd, POLLIN, 0}};
   int ready = poll(fds, alsoFd >= 0 ? 3 : 2, timeoutMs);
   std::vector<InputEvent> events;
   if (ready > 0 && (fds[1].revents & POLLIN)) HandleSignals();
+  bool input = false;
   if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL))) {
     uint8_t buffer[4096];
-    ssize_t n = RetryInterrupted([&] { return read(InputFd(), buffer, sizeof buffer); });
-    if (n == 0 || (n < 0 && errno != EAGAIN)) HangUp();
+    long n = ReadInput(buffer, sizeof buffer);
+    if (n < 0 && errno != EAGAIN) HangUp();
     if (n > 0) Feed(buffer, static_cast<std::size_t>(n), events);
+    input = n > 0;
   }
   terminal.decoder.Tick(NowMs(), events);
   TakeEvents(events);
+  ServeLimits(input);
   return ready > 0 && alsoFd >= 0 && (fds[2].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
 }
 

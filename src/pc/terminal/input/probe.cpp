@@ -53,10 +53,10 @@ enum class Read { Nothing, Some, Closed };
 Read ReadSome(std::string& input, int timeoutMs) {
   pollfd fd{InputFd(), POLLIN, 0};
   if (poll(&fd, 1, timeoutMs) <= 0) return Read::Nothing;
-  char buffer[256];
-  ssize_t n = read(InputFd(), buffer, sizeof buffer);
-  if (n <= 0) return Read::Closed;
-  input.append(buffer, static_cast<std::size_t>(n));
+  uint8_t buffer[256];
+  long n = ReadInput(buffer, sizeof buffer);
+  if (n < 0) return Read::Closed;
+  input.append(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(n));
   return Read::Some;
 }
 

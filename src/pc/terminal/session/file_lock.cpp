@@ -1,6 +1,7 @@
 // A file's lock waited for on the terminal: the note on the screen, and the terminal served
 // meanwhile (signals, a hang-up, a resize), while a helper process blocks in flock.
 #include <cerrno>
+#include <string>
 
 #include "pc/lock_waiter.h"
 #include "pc/terminal/session/session.h"
@@ -12,6 +13,10 @@ using term::terminal;
 bool LockFile(int descriptor, std::string_view note, uint32_t milliseconds) {
   if (TryLock(descriptor)) return true;
   if (errno != EWOULDBLOCK) return false;
+  // The wait is not the caller's: it counts as no idle time, and the caller's time running out
+  // meanwhile ends the run only after the save.
+  door::SuspendLimits(terminal.limits, term::NowMs());
+  const std::string before = terminal.note;
   terminal.note = note;
   term::Present();
   // Keys typed during the wait would act on whatever comes after it: they are dropped.
@@ -22,7 +27,8 @@ bool LockFile(int descriptor, std::string_view note, uint32_t milliseconds) {
     return ready;
   });
   const int error = errno;
-  terminal.note.clear();
+  terminal.note = before;
+  door::ResumeLimits(terminal.limits, term::NowMs());
   term::Present();
   errno = error;
   return locked;

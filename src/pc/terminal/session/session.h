@@ -3,10 +3,13 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "common/deadline.h"
+#include "door/telnet.h"
+#include "door/time_limits.h"
 #include "pc/bios.h"
 #include "pc/keyboard_buffer.h"
 #include "pc/mouse_driver.h"
@@ -74,6 +77,14 @@ struct Terminal {
   uint64_t inputsTaken = 0, inputsAtLastPoll = 0;
   int quietPolls = 0;
 
+  // A board's door (door_line.cpp).
+  bool running = false;       // started up: a change of size redraws
+  bool telnetLine = false;    // the terminal is a caller on a board's telnet socket
+  door::TelnetState telnet;   // the protocol on that socket
+  bool sizeFromLine = false;  // the caller has told the window's size over the line
+  door::TimeLimits limits;    // the caller's idle limit and time left
+  bool timeUp = false;        // the caller's time is out: the next wait for a key ends the run
+
   // The emulated devices, fed from the terminal and drawn from.
   pc::BiosState bios;
   pc::KeyboardBuffer keyboard;
@@ -119,5 +130,16 @@ void TakeEvents(std::vector<InputEvent>& events);
 // Waits up to timeoutMs (-1: no limit) for input or a signal, or for alsoFd to become readable
 // (true when it has).
 bool Pump(int timeoutMs, int alsoFd = -1);
+
+// A board's door (door_line.cpp).
+// The connected socket of a telnet door as the terminal: the door's options offered, and the
+// caller's window size and terminal type waited for (a round trip, at most NegotiationMs).
+void TakeTelnetLine(int socket);
+void SetSessionLimits(uint32_t idleSeconds, std::optional<uint32_t> secondsLeft);
+// timeoutMs (-1: none), cut to what falls due next of the session's limits.
+int LimitTimeout(int timeoutMs);
+// After a wait: input restarts the idle count; what has fallen due is done (a note shown or
+// taken back, the end for want of input, or timeUp).
+void ServeLimits(bool input);
 
 }  // namespace term

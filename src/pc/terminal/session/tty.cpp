@@ -18,6 +18,8 @@ namespace term {
 namespace {
 
 int inFd = 0, outFd = 1;
+WriteFilter writeFilter = nullptr;
+ReadFilter readFilter = nullptr;
 termios savedModes;
 volatile sig_atomic_t haveSavedModes = 0;
 // Standard output on a terminal of its own (kslapp > /dev/pts/N): its output modes are
@@ -168,7 +170,25 @@ void RestoreModes() {
 int InputFd() { return inFd; }
 int OutputFd() { return outFd; }
 
+void TakeSocket(int socket) { inFd = outFd = socket; }
+
+void SetWriteFilter(WriteFilter filter) { writeFilter = filter; }
+void SetReadFilter(ReadFilter filter) { readFilter = filter; }
+
+long ReadInput(uint8_t* buffer, std::size_t size) {
+  ssize_t n = RetryInterrupted([&] { return read(inFd, buffer, size); });
+  if (n == 0) errno = EPIPE;  // a read of 0 bytes in raw mode, or from a socket: hung up
+  if (n <= 0) return -1;
+  return static_cast<long>(readFilter != nullptr ? readFilter(buffer, static_cast<std::size_t>(n))
+                                                 : static_cast<std::size_t>(n));
+}
+
 bool WriteAll(std::string_view data) {
+  if (writeFilter == nullptr) return WriteRaw(data);
+  return WriteRaw(writeFilter(data));
+}
+
+bool WriteRaw(std::string_view data) {
   const char* p = data.data();
   std::size_t left = data.size();
   while (left > 0) {

@@ -2,6 +2,7 @@
 // signal handler does here is async-signal-safe and allocates nothing.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace term {
@@ -14,8 +15,23 @@ void RestoreModes();
 int InputFd();
 int OutputFd();
 
-// Writes all of data, retrying short writes; false once the terminal has hung up.
+// Takes a connected socket as the terminal, for input and output: it has no modes.
+void TakeSocket(int socket);
+
+// Writes all of data, retrying short writes; false once the terminal has hung up. Through the
+// line's filter when there is one (telnet's escaping); WriteRaw writes the line's own bytes.
 bool WriteAll(std::string_view data);
+bool WriteRaw(std::string_view data);
+using WriteFilter = std::string (*)(std::string_view data);
+void SetWriteFilter(WriteFilter filter);
+
+// Reads what the terminal sent, through the line's filter when there is one (telnet's protocol
+// read out and answered): the count of data bytes, 0 when all were the line's own, or -1 when
+// the line is gone (errno says why) or nothing was there (errno EAGAIN).
+long ReadInput(uint8_t* buffer, std::size_t size);
+// Leaves the data bytes of count bytes at the start of buffer and returns their count.
+using ReadFilter = std::size_t (*)(uint8_t* buffer, std::size_t count);
+void SetReadFilter(ReadFilter filter);
 
 // The bytes that give the terminal back its screen and modes when the program dies by a
 // signal (mouse off, cursor on, primary screen). Set from the main flow, read by handlers.

@@ -1,0 +1,118 @@
+// A board's door on the terminal PC: a caller's telnet socket as the terminal, and the caller's
+// idle limit and time left, served in the PC's own waits.
+#include <poll.h>
+
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "door/telnet.h"
+#include "door/time_limits.h"
+#include "pc/terminal/session/environment.h"
+#include "pc/terminal/session/session.h"
+#include "pc/terminal/session/tty.h"
+
+namespace term {
+namespace {
+
+// A client answers the door's offers within a round trip; one that ignores them is not waited
+// for longer than this.
+constexpr int NegotiationMs = 1000;
+// The terminal of a board's callers where the caller names none that terminfo knows.
+constexpr const char* BoardTerminal = "ansi";
+
+std::string callerType;  // as the caller named it (TTYPE), or empty
+
+std::string TelnetWrite(std::string_view data) { return door::TelnetOutput(terminal.telnet, data); }
+
+// The caller's window, as it said: drawn anew, as after SIGWINCH on a terminal.
+void TakeLineSize(int columns, int rows) {
+  terminal.sizeFromLine = true;
+  if (columns == terminal.columns && rows == terminal.rows) return;
+  terminal.columns = columns;
+  terminal.rows = rows;
+  if (terminal.running) Redraw();
+}
+
+std::size_t TelnetRead(uint8_t* buffer, std::size_t count) {
+  door::TelnetInput input;
+  door::TelnetFeed(terminal.telnet, buffer, count, input);
+  // A reply that cannot go out is a line that has gone, which the next read or write finds.
+  if (!input.replies.empty()) WriteRaw(input.replies);
+  if (input.columns > 0) TakeLineSize(input.columns, input.rows);
+  if (!input.terminalType.empty()) callerType = input.terminalType;
+  std::memcpy(buffer, input.data.data(), input.data.size());
+  return input.data.size();
+}
+
+// terminfo goes by $TERM, which is the board's own: the caller's terminal is the one it named
+// (in upper case, as RFC 1091 has it), where terminfo knows that name.
+void NameCallersTerminal(int socket) {
+  std::string name = callerType;
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (!name.empty()) {
+    setenv("TERM", name.c_str(), 1);
+    if (KnownToTerminfo(socket)) return;
+  }
+  setenv("TERM", BoardTerminal, 1);
+}
+
+[[noreturn]] void EndIdle() {
+  terminal.ending = true;
+  GiveBack(LateInput::Leave);
+  std::exit(door::IdleExitCode);
+}
+
+}  // namespace
+
+void TakeTelnetLine(int socket) {
+  TakeSocket(socket);
+  terminal.telnetLine = true;
+  SetWriteFilter(TelnetWrite);
+  SetReadFilter(TelnetRead);
+  if (!WriteRaw(door::TelnetGreeting(terminal.telnet))) HangUp();
+  const uint64_t end = NowMs() + NegotiationMs;
+  for (uint64_t now = NowMs(); door::TelnetNegotiating(terminal.telnet) && now < end; now = NowMs()) {
+    pollfd fd{socket, POLLIN, 0};
+    if (poll(&fd, 1, static_cast<int>(end - now)) <= 0) continue;
+    // Keys typed before anything is drawn are dropped, as a paste into a blank screen.
+    uint8_t buffer[512];
+    if (ReadInput(buffer, sizeof buffer) < 0 && errno != EAGAIN) HangUp();
+  }
+  NameCallersTerminal(socket);
+}
+
+void SetSessionLimits(uint32_t idleSeconds, std::optional<uint32_t> secondsLeft) {
+  terminal.limits = door::StartLimits(NowMs(), idleSeconds, secondsLeft);
+}
+
+int LimitTimeout(int timeoutMs) {
+  const uint64_t next = door::NextLimitMs(terminal.limits);
+  if (next == 0) return timeoutMs;
+  const uint64_t now = NowMs();
+  const uint64_t until = next > now ? next - now : 0;
+  if (timeoutMs >= 0 && static_cast<uint64_t>(timeoutMs) <= until) return timeoutMs;
+  return until > INT_MAX ? INT_MAX : static_cast<int>(until);
+}
+
+void ServeLimits(bool input) {
+  door::TimeLimits& limits = terminal.limits;
+  if (!door::LimitsActive(limits)) return;
+  const uint64_t now = NowMs();
+  if (input) door::LimitInput(limits, now);
+  for (door::LimitEvent event; (event = door::TakeDueLimit(limits, now)) != door::LimitEvent::None;) {
+    if (event == door::LimitEvent::IdleOver) EndIdle();
+    if (event == door::LimitEvent::TimeOver) terminal.timeUp = true;
+  }
+  // During a lock wait its own note stands.
+  if (limits.suspended) return;
+  std::string note = door::LimitNote(limits);
+  if (note == terminal.note) return;
+  terminal.note = note;
+  Present();
+}
+
+}  // namespace term
