@@ -35,7 +35,7 @@ FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 fuzz:
 	bash tests/fuzz/run.sh build $(FUZZ_BUILD)
-	for t in input_decoder whole_run; do bash tests/fuzz/run.sh run $(FUZZ_BUILD) $$t $(FUZZ_SECONDS) || exit 1; done
+	for t in input_decoder whole_run telnet; do bash tests/fuzz/run.sh run $(FUZZ_BUILD) $$t $(FUZZ_SECONDS) || exit 1; done
 
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)

@@ -1,0 +1,59 @@
+# A caller's limits with short settings: an idle caller of a socket door gets the note, is given
+# the count again by a key, and is ended as a hang-up is (exit 124); a stdio door's caller with
+# seconds left (DOOR.SYS) gets the note over a form, types on under it, and is ended as a quit
+# ends (the closing screens, exit 0, nothing saved); an ASCII caller is told in plain text.
+source "$(dirname "$0")/lib.sh" "$1"
+command -v telnet >/dev/null || e2e_fail "no telnet (Debian's telnet package)"
+
+idle_note="No key for a while: without one within 2 seconds, the session ends."
+e2e_door_call --idle 4
+e2e_wait_row 25 "Press a tiny key"
+e2e_keys x
+e2e_wait_row 23 "Hit <ESC> to Quit"
+e2e_wait_row 25 "$idle_note"
+# A key that does nothing in the menu is input all the same: the note goes, the count restarts.
+e2e_keys z
+for i in $(seq 100); do e2e_row 25 | grep -qF "$idle_note" || break; sleep 0.05; done
+e2e_row 25 | grep -qF "$idle_note" && e2e_fail "the note stayed after a key"
+[ -f rc ] && e2e_fail "ended although a key came"
+e2e_wait_row 25 "$idle_note"
+rc=$(e2e_wait_exit 10)
+[ "$rc" = 124 ] || e2e_fail "exit code $rc after the idle limit"
+
+# Seconds left in DOOR.SYS (line 18), in a terminal of its own (a stdio door).
+e2e_again
+{
+  echo "COM0:"
+  for line in $(seq 2 9); do echo "x"; done
+  echo "Hans Mueller"
+  for line in $(seq 11 17); do echo "x"; done
+  echo "8"; echo "1"; echo "GR"
+  for line in $(seq 21 35); do echo "x"; done
+  echo "SpaceDog"
+} | sed 's/$/\r/' >DOOR.SYS
+E2E_ARGS="-d DOOR.SYS" e2e_start
+e2e_wait_row 25 "Press a tiny key"
+e2e_keys x
+e2e_wait_row 23 "Hit <ESC> to Quit"
+e2e_keys 2
+e2e_wait_row 2 "Handle      SpaceDog"
+e2e_wait_row 25 "Your time on the board is nearly up: the session ends within 4 seconds."
+e2e_keys -l "zz"
+e2e_wait_row 2 "Handle      SpaceDogzz"
+rc=$(e2e_wait_exit 15)
+[ "$rc" = 0 ] || e2e_fail "exit code $rc at the end of the caller's time"
+grep -q "Handle" KSL.APP 2>/dev/null && e2e_fail "the unsaved form was written"
+e2e_screen | grep -q "Upload the .APP file" || e2e_fail "no closing screen"
+e2e_given_back "the end of the caller's time"
+
+# An ASCII caller (DOOR32.SYS emulation 0): a plain sentence, exit 3, nothing drawn.
+e2e_again
+rm -f port
+DOOR_EMULATION=0 e2e_door_call
+rc=$(e2e_wait_exit 10)
+[ "$rc" = 3 ] || e2e_fail "exit code $rc for an ASCII caller"
+e2e_wait_row 1 "" 1
+for i in $(seq 100); do e2e_screen | grep -q "needs a terminal with cursor addressing" && break; sleep 0.05; done
+e2e_screen | grep -q "This door needs a terminal with cursor addressing (ANSI)" || e2e_fail "the caller was not told"
+e2e_screen | grep -q $'\e' && e2e_fail "escape codes went to the ASCII caller"
+echo "ok"
