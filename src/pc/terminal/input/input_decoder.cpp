@@ -36,6 +36,7 @@ enum Scan : uint8_t {
   ScanUp = 0x48,
   ScanPgUp = 0x49,
   ScanLeft = 0x4B,
+  ScanCentre = 0x4C,  // the keypad's 5 without Num Lock
   ScanRight = 0x4D,
   ScanEnd = 0x4F,
   ScanDown = 0x50,
@@ -46,19 +47,34 @@ enum Scan : uint8_t {
   ScanF12 = 0x86,
 };
 
-// The scan code that a key gives with Alt held; the keys that a sequence names and the PC has
-// no Alt code for (Shift+Tab) are not here.
-struct AltScanCode {
+// The scan codes that a key gives on a PC with Shift, Ctrl or Alt held (0: the PC has none; with
+// Shift or Ctrl that is the plain key). The keys that a sequence names and that are not here
+// (Shift+Tab) have no modified codes.
+struct ModifiedScanCode {
   uint8_t scan;
-  uint8_t alt;
+  uint8_t shift, ctrl, alt;
 };
-constexpr AltScanCode AltScanCodes[] = {
-    {ScanF1, 0x68},     {ScanF2, 0x69},     {ScanF3, 0x6A},   {ScanF4, 0x6B},   {ScanF5, 0x6C},
-    {ScanF6, 0x6D},     {ScanF7, 0x6E},     {ScanF8, 0x6F},   {ScanF9, 0x70},   {ScanF10, 0x71},
-    {ScanF11, 0x8B},    {ScanF12, 0x8C},    {ScanHome, 0x97}, {ScanUp, 0x98},   {ScanPgUp, 0x99},
-    {ScanLeft, 0x9B},   {ScanRight, 0x9D},  {ScanEnd, 0x9F},  {ScanDown, 0xA0}, {ScanPgDn, 0xA1},
-    {ScanInsert, 0xA2}, {ScanDelete, 0xA3},
+constexpr ModifiedScanCode ModifiedScanCodes[] = {
+    {ScanF1, 0x54, 0x5E, 0x68},  {ScanF2, 0x55, 0x5F, 0x69},  {ScanF3, 0x56, 0x60, 0x6A},
+    {ScanF4, 0x57, 0x61, 0x6B},  {ScanF5, 0x58, 0x62, 0x6C},  {ScanF6, 0x59, 0x63, 0x6D},
+    {ScanF7, 0x5A, 0x64, 0x6E},  {ScanF8, 0x5B, 0x65, 0x6F},  {ScanF9, 0x5C, 0x66, 0x70},
+    {ScanF10, 0x5D, 0x67, 0x71}, {ScanF11, 0x87, 0x89, 0x8B}, {ScanF12, 0x88, 0x8A, 0x8C},
+    {ScanHome, 0, 0x77, 0x97},   {ScanUp, 0, 0x8D, 0x98},     {ScanPgUp, 0, 0x84, 0x99},
+    {ScanLeft, 0, 0x73, 0x9B},   {ScanCentre, 0, 0x8F, 0},    {ScanRight, 0, 0x74, 0x9D},
+    {ScanEnd, 0, 0x75, 0x9F},    {ScanDown, 0, 0x91, 0xA0},   {ScanPgDn, 0, 0x76, 0xA1},
+    {ScanInsert, 0, 0x92, 0xA2}, {ScanDelete, 0, 0x93, 0xA3},
 };
+
+// The modifiers held with a key, as xterm's modifier parameter (1 + these bits, Meta 8 read
+// as Alt) or urxvt's final byte says.
+enum Modifier : uint8_t { NoModifier = 0, Shift = 1, Alt = 2, Ctrl = 4 };
+
+uint8_t XtermModifiers(uint32_t parameter) {
+  if (parameter < 2 || parameter > 16) return NoModifier;
+  uint32_t bits = parameter - 1;
+  const uint32_t meta = (bits & 8) != 0 ? uint32_t{Alt} : 0;
+  return static_cast<uint8_t>((bits & (Shift | Alt | Ctrl)) | meta);
+}
 
 struct Params {
   uint32_t value[MaxParams] = {};
@@ -76,18 +92,36 @@ void Key(std::vector<InputEvent>& events, uint8_t code) {
 }
 
 // Keys that come from sequences; pasted text that happens to hold one is not a key press.
-// After ESC ESC the key is Alt with it; one that the PC has no Alt code for gives nothing.
-void Extended(DecoderState& s, std::vector<InputEvent>& events, uint8_t scan) {
+// With modifiers the key is the PC's code for it with them, Alt before Ctrl before Shift, as the
+// BIOS has it; where the PC has none, the plain key. After ESC ESC the key is Alt with it, and
+// one that the PC has no Alt code for gives nothing.
+void Extended(DecoderState& s, std::vector<InputEvent>& events, uint8_t scan,
+              uint8_t modifiers = NoModifier) {
   if (s.inPaste) return;
-  if (s.alt) {
-    s.alt = false;
-    const AltScanCode* code = std::find_if(std::begin(AltScanCodes), std::end(AltScanCodes),
-                                           [scan](const AltScanCode& c) { return c.scan == scan; });
-    if (code == std::end(AltScanCodes)) return;
-    scan = code->alt;
+  const bool escAlt = s.alt;
+  s.alt = false;
+  const ModifiedScanCode* end = std::end(ModifiedScanCodes);
+  const ModifiedScanCode* code = std::find_if(std::begin(ModifiedScanCodes), end,
+                                              [scan](const ModifiedScanCode& c) { return c.scan == scan; });
+  if (escAlt || (modifiers & Alt)) {
+    if (code != end && code->alt != 0)
+      scan = code->alt;
+    else if (escAlt)
+      return;
+  } else if ((modifiers & Ctrl) && code != end && code->ctrl != 0) {
+    scan = code->ctrl;
+  } else if ((modifiers & Shift) && code != end && code->shift != 0) {
+    scan = code->shift;
   }
   Key(events, 0);
   Key(events, scan);
+}
+
+// Alt+Esc, which terminals send as ESC ESC: on a PC the extended key 00h 01h.
+void AltEsc(DecoderState& s, std::vector<InputEvent>& events) {
+  if (s.inPaste) return;
+  Key(events, 0);
+  Key(events, 0x01);
 }
 
 // A plain key that a sequence names (keypad Enter and characters); with Alt it gives nothing.
@@ -166,6 +200,11 @@ bool PlainOrModified(const Params& p) {
   return p.count == 2 && (!p.present[0] || p.value[0] == 1);
 }
 
+// The modifiers of xterm's second number (ESC [ 1 ; 3 A, ESC [ 3 ; 5 ~).
+uint8_t SecondNumberModifiers(const Params& p) {
+  return p.count == 2 && p.present[1] ? XtermModifiers(p.value[1]) : uint8_t{NoModifier};
+}
+
 uint16_t Clamp(uint32_t v, uint16_t high) { return static_cast<uint16_t>(std::clamp<uint32_t>(v, 1, high)); }
 
 uint16_t ButtonBit(uint32_t b) {
@@ -211,6 +250,15 @@ void MouseEvent(DecoderState& s, std::vector<InputEvent>& events, uint32_t b, ui
 
 // ESC [ n ~, with xterm's modifier as a second number; urxvt ends the Shift, Ctrl and
 // Ctrl+Shift forms of the same keys in "$", "^" and "@" instead (ESC [ 3 $ is Shift+Delete).
+uint8_t TildeModifiers(const Params& p, uint8_t final) {
+  switch (final) {
+    case '$': return Shift;
+    case '^': return Ctrl;
+    case '@': return Ctrl | Shift;
+    default: return SecondNumberModifiers(p);
+  }
+}
+
 void TildeKey(DecoderState& s, std::vector<InputEvent>& events, const Params& p, uint8_t final) {
   if (p.prefix != 0 || p.count < 1 || p.count > 2 || !p.present[0]) return;
   if (final != '~' && p.count != 1) return;
@@ -248,7 +296,7 @@ void TildeKey(DecoderState& s, std::vector<InputEvent>& events, const Params& p,
     case 24: scan = ScanF12; break;
     default: return;
   }
-  Extended(s, events, scan);
+  Extended(s, events, scan, TildeModifiers(p, final));
 }
 
 // The parameters of ESC [ ... R as a cursor report: two numbers, neither of them 0.
@@ -265,7 +313,7 @@ void CursorOrF3(DecoderState& s, std::vector<InputEvent>& events, const Params& 
   bool modifiedF3 =
       p.count == 2 && p.present[0] && p.value[0] == 1 && p.present[1] && p.value[1] >= 2 && p.value[1] <= 16;
   if (p.count == 0 || (modifiedF3 && !s.expectCursorReport)) {
-    Extended(s, events, ScanF3);
+    Extended(s, events, ScanF3, SecondNumberModifiers(p));
     return;
   }
   CursorReport report;
@@ -288,19 +336,26 @@ struct FinalByteKey {
   uint8_t after;  // Introducer bits
 };
 constexpr FinalByteKey FinalByteKeys[] = {
-    {'A', ScanUp, AfterEither},   {'B', ScanDown, AfterEither},  {'C', ScanRight, AfterEither},
-    {'D', ScanLeft, AfterEither}, {'H', ScanHome, AfterEither},  {'F', ScanEnd, AfterEither},
-    {'K', ScanEnd, AfterCsi},     {'V', ScanPgUp, AfterCsi},     {'U', ScanPgDn, AfterCsi},
-    {'@', ScanInsert, AfterCsi},  {'Z', ScanShiftTab, AfterCsi}, {'P', ScanF1, AfterEither},
-    {'Q', ScanF2, AfterEither},   {'R', ScanF3, AfterSs3},       {'S', ScanF4, AfterEither},
+    {'A', ScanUp, AfterEither},     {'B', ScanDown, AfterEither},  {'C', ScanRight, AfterEither},
+    {'D', ScanLeft, AfterEither},   {'H', ScanHome, AfterEither},  {'F', ScanEnd, AfterEither},
+    {'K', ScanEnd, AfterCsi},       {'V', ScanPgUp, AfterCsi},     {'U', ScanPgDn, AfterCsi},
+    {'@', ScanInsert, AfterCsi},    {'Z', ScanShiftTab, AfterCsi}, {'P', ScanF1, AfterEither},
+    {'Q', ScanF2, AfterEither},     {'R', ScanF3, AfterSs3},       {'S', ScanF4, AfterEither},
+    {'E', ScanCentre, AfterEither}, {'G', ScanCentre, AfterCsi},
 };
+
+bool NamesKey(uint8_t final, Introducer after) {
+  return std::any_of(std::begin(FinalByteKeys), std::end(FinalByteKeys),
+                     [&](const FinalByteKey& key) { return key.final == final && (key.after & after); });
+}
 
 // The extended key of a final byte, if it names one after this introducer. Focus reports
 // (ESC [ I, ESC [ O) and everything unknown name none.
-bool FinalKey(DecoderState& s, std::vector<InputEvent>& events, uint8_t final, Introducer after) {
+bool FinalKey(DecoderState& s, std::vector<InputEvent>& events, uint8_t final, Introducer after,
+              uint8_t modifiers) {
   for (const FinalByteKey& key : FinalByteKeys)
     if (key.final == final && (key.after & after)) {
-      Extended(s, events, key.scan);
+      Extended(s, events, key.scan, modifiers);
       return true;
     }
   return false;
@@ -347,13 +402,15 @@ void DispatchCsi(DecoderState& s, std::vector<InputEvent>& events, uint8_t final
       return;
     default: break;
   }
-  if (PlainOrModified(p)) FinalKey(s, events, final, AfterCsi);
+  if (PlainOrModified(p)) FinalKey(s, events, final, AfterCsi, SecondNumberModifiers(p));
 }
 
+// Some terminals send a modified function key as ESC O, the modifier and the final (ESC O 5 P).
 void DispatchSs3(DecoderState& s, std::vector<InputEvent>& events, uint8_t final) {
   Params p = ParseParams(s.buffer, s.length);
   if (!p.valid || p.prefix != 0) return;
-  if (FinalKey(s, events, final, AfterSs3)) return;
+  uint8_t modifiers = p.count == 1 && p.present[0] ? XtermModifiers(p.value[0]) : SecondNumberModifiers(p);
+  if (FinalKey(s, events, final, AfterSs3, modifiers)) return;
   if (final == 'M') {
     SequenceKey(s, events, KeyEnter);  // keypad Enter in application mode
     return;
@@ -364,19 +421,32 @@ void DispatchSs3(DecoderState& s, std::vector<InputEvent>& events, uint8_t final
 }
 
 // Alt with a key of the typewriter block comes from a terminal as ESC and the key's character,
-// shifted or not. On a PC, Alt with a letter or a key of the digit row is an extended key,
-// its scan code that of the key with Alt held; Alt with a space is a space.
+// shifted or not. On a PC, Alt with a letter, a key of the digit row or of the punctuation
+// beside the letters is an extended key, its scan code that of the key with Alt held; Alt with
+// a space is a space.
 struct AltKeyRow {
   const char* keys;
   uint8_t firstScan;
 };
 constexpr AltKeyRow AltKeyRows[] = {
-    {"qwertyuiop", 0x10}, {"QWERTYUIOP", 0x10}, {"asdfghjkl", 0x1E},    {"ASDFGHJKL", 0x1E},
-    {"zxcvbnm", 0x2C},    {"ZXCVBNM", 0x2C},    {"1234567890-=", 0x78}, {"!@#$%^&*()_+", 0x78},
+    {"qwertyuiop[]", 0x10}, {"QWERTYUIOP{}", 0x10}, {"asdfghjkl;'`", 0x1E}, {"ASDFGHJKL:\"~", 0x1E},
+    {"\\zxcvbnm,./", 0x2B}, {"|ZXCVBNM<>?", 0x2B},  {"1234567890-=", 0x78}, {"!@#$%^&*()_+", 0x78},
 };
 
-// What ESC and then the printable b make: Alt with that key. Keys that the PC gives nothing
-// for with Alt (the other punctuation) vanish, for a caller never asked for Esc.
+// Alt with a key that sends a control code: Backspace, as DEL or as BS.
+struct AltControlKey {
+  uint8_t byte;
+  uint8_t scan;
+};
+constexpr AltControlKey AltControlKeys[] = {{0x7F, 0x0E}, {0x08, 0x0E}};
+
+const AltControlKey* FindAltControlKey(uint8_t b) {
+  for (const AltControlKey& key : AltControlKeys)
+    if (key.byte == b) return &key;
+  return nullptr;
+}
+
+// What ESC and then the printable b make: Alt with that key.
 void AltKey(DecoderState& s, std::vector<InputEvent>& events, uint8_t b) {
   if (b == ' ') {
     SequenceKey(s, events, ' ');
@@ -388,6 +458,28 @@ void AltKey(DecoderState& s, std::vector<InputEvent>& events, uint8_t b) {
         Extended(s, events, static_cast<uint8_t>(row.firstScan + (key - row.keys)));
         return;
       }
+}
+
+// Whether b, right after ESC O, can go on to a key: the digits of a modifier, or a final byte
+// that names a key after ESC O.
+bool ContinuesSs3(uint8_t b) {
+  return (b >= '0' && b <= '9') || b == ';' || NamesKey(b, AfterSs3) || b == 'M' || (b >= 'j' && b <= 'y');
+}
+
+// Whether b, right after ESC [, can start a key or a report: a parameter byte or private
+// marker, the X10 mouse, the Linux console's function keys, a final byte that names a key.
+bool StartsCsi(uint8_t b) {
+  return (b >= 0x30 && b <= 0x3F) || b == 'M' || b == '[' || b == 'R' || NamesKey(b, AfterCsi);
+}
+
+// ESC [ or ESC O that no key goes on from (or that nothing followed in time) was Alt with "["
+// or "O", which terminals send just so. After ESC ESC the first ESC was a lone Esc.
+void EndAsAlt(DecoderState& s, std::vector<InputEvent>& events) {
+  const bool loneEsc = s.alt;
+  const uint8_t introducer = s.phase == Phase::Csi ? '[' : 'O';
+  ToGround(s);
+  if (loneEsc) SequenceKey(s, events, KeyEsc);
+  AltKey(s, events, introducer);
 }
 
 // A byte of plain text (ASCII or, from a code page 437 terminal, any byte but ESC).
@@ -502,6 +594,9 @@ void Step(DecoderState& s, std::vector<InputEvent>& events, uint8_t b, uint64_t 
         Begin(s, Phase::Ss3, nowMs);
       } else if (b == Esc) {
         Begin(s, Phase::EscEscape, nowMs);
+      } else if (const AltControlKey* key = FindAltControlKey(b); key != nullptr && !s.inPaste) {
+        Extended(s, events, key->scan);
+        ToGround(s);
       } else if (b >= 0x20 && b <= 0x7E && !s.inPaste) {
         // Within the Esc wait, so typed with it: Alt and that key, not Esc and then the key.
         AltKey(s, events, b);
@@ -520,10 +615,10 @@ void Step(DecoderState& s, std::vector<InputEvent>& events, uint8_t b, uint64_t 
         Begin(s, b == '[' ? Phase::Csi : Phase::Ss3, nowMs);
         s.alt = !s.inPaste;
       } else {
-        // The first ESC was a lone Esc; the second is read as if it had just come.
-        SequenceKey(s, events, KeyEsc);
-        s.phase = Phase::Escape;
-        Step(s, events, b, nowMs);
+        // Alt+Esc, and b is the next key.
+        AltEsc(s, events);
+        ToGround(s);
+        Ground(s, events, b, nowMs);
       }
       return;
 
@@ -532,12 +627,22 @@ void Step(DecoderState& s, std::vector<InputEvent>& events, uint8_t b, uint64_t 
         s.phase = Phase::X10Mouse;
       } else if (s.length == 0 && b == '[') {
         s.phase = Phase::LinuxFKey;
+      } else if (s.length == 0 && !StartsCsi(b)) {
+        EndAsAlt(s, events);
+        Ground(s, events, b, nowMs);
       } else {
         SequenceByte(s, events, b, nowMs);
       }
       return;
 
-    case Phase::Ss3: SequenceByte(s, events, b, nowMs); return;
+    case Phase::Ss3:
+      if (s.length == 0 && !ContinuesSs3(b)) {
+        EndAsAlt(s, events);
+        Ground(s, events, b, nowMs);
+      } else {
+        SequenceByte(s, events, b, nowMs);
+      }
+      return;
 
     case Phase::LinuxFKey:
       if (b >= 'A' && b <= 'E') {
@@ -593,8 +698,12 @@ void Expire(DecoderState& s, uint64_t nowMs, std::vector<InputEvent>& events) {
   if (s.inPaste && nowMs >= s.lastInputMs && nowMs - s.lastInputMs >= s.options.sequenceTimeoutMs)
     s.inPaste = false;
   if (s.phase == Phase::Ground || nowMs < PhaseDeadline(s)) return;
-  if (s.phase == Phase::EscEscape) SequenceKey(s, events, KeyEsc);  // two lone Escs
-  if (s.phase == Phase::Escape || s.phase == Phase::EscEscape) SequenceKey(s, events, KeyEsc);
+  if ((s.phase == Phase::Csi || s.phase == Phase::Ss3) && s.length == 0) {
+    EndAsAlt(s, events);
+    return;
+  }
+  if (s.phase == Phase::EscEscape) AltEsc(s, events);
+  if (s.phase == Phase::Escape) SequenceKey(s, events, KeyEsc);
   ToGround(s);
 }
 

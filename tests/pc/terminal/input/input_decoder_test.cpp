@@ -94,9 +94,8 @@ const DecodeCase Cases[] = {
     {"LoneEsc", "\x1b", "1B"},
     {"EscEnter", "\x1b\r", "1B 0D"},
     {"EscTab", "\x1b\t", "1B 09"},
-    {"EscBackspace", "\x1b\x7f", "1B 08"},
-    // ESC and a printable byte: Alt with that key, the PC's extended key for letters and the
-    // digit row, shifted or not.
+    // ESC and a printable byte: Alt with that key, the PC's extended key for letters, the
+    // digit row and the punctuation beside the letters, shifted or not.
     {"AltX", "\x1bx", "00 2D"},
     {"AltShiftX", "\x1bX", "00 2D"},
     {"AltQ", "\x1bq", "00 10"},
@@ -112,16 +111,57 @@ const DecodeCase Cases[] = {
     {"AltShift1", "\x1b!", "00 78"},
     {"AltShiftEquals", "\x1b+", "00 83"},
     {"AltSpaceIsASpace", "\x1b ", "20"},
-    {"AltCommaGivesNothing", "\x1b,x", "78"},
+    {"AltComma", "\x1b,x", "00 33 78"},
+    {"AltLeftBracketAfterAWait", "\x1b[", "00 1A"},
+    {"AltRightBracket", "\x1b]", "00 1B"},
+    {"AltLeftBrace", "\x1b{", "00 1A"},
+    {"AltRightBrace", "\x1b}", "00 1B"},
+    {"AltSemicolon", "\x1b;", "00 27"},
+    {"AltColon", "\x1b:", "00 27"},
+    {"AltQuote", "\x1b'", "00 28"},
+    {"AltBackquote", "\x1b`", "00 29"},
+    {"AltTilde", "\x1b~", "00 29"},
+    {"AltBackslash", "\x1b\\", "00 2B"},
+    {"AltBar", "\x1b|", "00 2B"},
+    {"AltPeriod", "\x1b.", "00 34"},
+    {"AltGreater", "\x1b>", "00 34"},
+    {"AltSlash", "\x1b/", "00 35"},
+    {"AltQuestionMark", "\x1b?", "00 35"},
+    // Alt with a key that sends a control code: Backspace as DEL or BS is 00h 0Eh.
+    {"AltBackspace", "\x1b\x7f", "00 0E"},
+    {"AltBackspaceAsBs", "\x1b\x08", "00 0E"},
+    {"AltBackspaceThenKeys", "\x1b\x7f\x7fx", "00 0E 08 78"},
+    // ESC O and ESC [ that no key goes on from are Alt+O and Alt+[, and the byte after them is
+    // the next key; alone, they are Alt+O and Alt+[ once the sequence's time is up.
+    {"AltOThenKeys", "\x1bOcd", "00 18 63 64"},
+    {"AltOThenDigitRowKeyIsNoModifier", "\x1bO!", "00 18 21"},
+    {"AltOAlone", "\x1bO", "00 18"},
+    {"AltOThenEnter", "\x1bO\r", "00 18 0D"},
+    {"AltOThenEsc", "\x1bO\x1b", "00 18 1B"},
+    {"AltOThenAltO", "\x1bO\x1bOe", "00 18 00 18 65"},
+    {"AltOThenUtf8", "\x1bO\xc3\xa9", "00 18 82"},
+    {"AltOThenTilde", "\x1bO~a", "00 18 7E 61"},
+    {"AltOThenUp", "\x1bO\x1b[A", "00 18 00 48"},
+    {"AltBracketThenKeys", "\x1b[xy", "00 1A 78 79"},
+    {"AltBracketThenTilde", "\x1b[~a", "00 1A 7E 61"},
+    {"AltBracketThenSpace", "\x1b[ a", "00 1A 20 61"},
+    {"AltBracketThenCapitalI", "\x1b[Ia", "00 1A 49 61"},
+    {"AltBracketThenCapitalO", "\x1b[Oa", "00 1A 4F 61"},
+    {"AltBracketThenEnter", "\x1b[\r", "00 1A 0D"},
+    {"AltBracketThenBackspace", "\x1b[\x7f", "00 1A 08"},
+    {"AltBracketThenAltX", "\x1b[\x1bx", "00 1A 00 2D"},
+    {"AltBracketInCp437", "\x1b[x", "00 1A 78", false},
     {"AltThenKeys", "\x1bx1", "00 2D 31"},
     {"AltAltEsc", "\033x\0331\033", "00 2D 00 78 1B"},
     {"AltInCp437", "\x1bx", "00 2D", false},
     // The 8th-bit Meta form from a code page 437 caller is a character, as any high byte.
     {"Cp437MetaIsACharacter", "\xf8\xb1", "F8 B1", false},
-    {"EscEsc", "\x1b\x1b", "1B 1B"},
-    {"EscEscEsc", "\x1b\x1b\x1b", "1B 1B 1B"},
-    {"EscEscEnter", "\x1b\x1b\r", "1B 1B 0D"},
-    {"EscThenAltX", "\x1b\x1bx", "1B 00 2D"},
+    // ESC ESC is Alt+Esc, 00h 01h.
+    {"AltEsc", "\x1b\x1b", "00 01"},
+    {"AltEscThenEsc", "\x1b\x1b\x1b", "00 01 1B"},
+    {"AltEscThenEnter", "\x1b\x1b\r", "00 01 0D"},
+    {"AltEscThenX", "\x1b\x1bx", "00 01 78"},
+    {"AltEscTwice", "\x1b\x1b\x1b\x1b", "00 01 00 01"},
     // ESC and a whole key sequence: Alt with that key, the PC's extended key.
     {"AltUp", "\x1b\x1b[A", "00 98"},
     {"AltDown", "\x1b\x1b[B", "00 A0"},
@@ -166,7 +206,8 @@ const DecodeCase Cases[] = {
     {"EscBeforeCursorReport", "\x1b\x1b[12;40R", "1B r12,40"},
     {"EscBeforePaste", "\x1b\x1b[200~hi\x1b[201~", "1B 68 69"},
     {"EscBeforeUnknown", "\x1b\x1b[99~a", "1B 61"},
-    {"EscBeforeFocusIn", "\x1b\x1b[Ia", "1B 61"},
+    {"EscBeforeAltBracket", "\x1b\x1b[Ia", "1B 00 1A 49 61"},
+    {"EscBeforeAltO", "\x1b\x1bOe", "1B 00 18 65"},
     // Cursor keys, xterm and application forms, with and without modifiers.
     {"Up", "\x1b[A", "00 48"},
     {"Down", "\x1b[B", "00 50"},
@@ -176,8 +217,26 @@ const DecodeCase Cases[] = {
     {"AppDown", "\x1bOB", "00 50"},
     {"AppRight", "\x1bOC", "00 4D"},
     {"AppLeft", "\x1bOD", "00 4B"},
-    {"CtrlUp", "\x1b[1;5A", "00 48"},
+    // xterm's modifier parameter gives the PC's code of the key with Alt, else with Ctrl, else
+    // with Shift; where the PC has none, the plain key.
     {"ShiftLeft", "\x1b[1;2D", "00 4B"},
+    {"ShiftUp", "\x1b[1;2A", "00 48"},
+    {"AltUpModified", "\x1b[1;3A", "00 98"},
+    {"AltShiftUp", "\x1b[1;4A", "00 98"},
+    {"CtrlUp", "\x1b[1;5A", "00 8D"},
+    {"CtrlShiftUp", "\x1b[1;6A", "00 8D"},
+    {"CtrlAltUp", "\x1b[1;7A", "00 98"},
+    {"MetaUp", "\x1b[1;9A", "00 98"},
+    {"MetaCtrlUp", "\x1b[1;13A", "00 98"},
+    {"CtrlDown", "\x1b[1;5B", "00 91"},
+    {"CtrlLeft", "\x1b[1;5D", "00 73"},
+    {"CtrlRight", "\x1b[1;5C", "00 74"},
+    {"AltDownModified", "\x1b[1;3B", "00 A0"},
+    {"AltLeftModified", "\x1b[1;3D", "00 9B"},
+    {"AltRightModified", "\x1b[1;3C", "00 9D"},
+    {"AltAppUpModified", "\x1bO3A", "00 98"},
+    {"ModifierOutOfRangeIsPlain", "\x1b[1;17A", "00 48"},
+    {"ModifierOneIsPlain", "\x1b[1;1A", "00 48"},
     // Editing keys.
     {"HomeH", "\x1b[H", "00 47"},
     {"EndF", "\x1b[F", "00 4F"},
@@ -186,27 +245,47 @@ const DecodeCase Cases[] = {
     {"Home1", "\x1b[1~", "00 47"},
     {"Insert", "\x1b[2~", "00 52"},
     {"Delete", "\x1b[3~", "00 53"},
-    {"CtrlDelete", "\x1b[3;5~", "00 53"},
+    {"CtrlDelete", "\x1b[3;5~", "00 93"},
+    {"AltDeleteModified", "\x1b[3;3~", "00 A3"},
+    {"ShiftDelete", "\x1b[3;2~", "00 53"},
+    {"CtrlInsert", "\x1b[2;5~", "00 92"},
+    {"AltInsertModified", "\x1b[2;3~", "00 A2"},
+    {"CtrlPgUp", "\x1b[5;5~", "00 84"},
+    {"CtrlPgDn", "\x1b[6;5~", "00 76"},
+    {"AltPgUpModified", "\x1b[5;3~", "00 99"},
+    {"AltPgDnModified", "\x1b[6;3~", "00 A1"},
     {"End4", "\x1b[4~", "00 4F"},
     {"PgUp", "\x1b[5~", "00 49"},
     {"PgDn", "\x1b[6~", "00 51"},
     {"RxvtHome", "\x1b[7~", "00 47"},
     {"RxvtEnd", "\x1b[8~", "00 4F"},
-    {"CtrlHome", "\x1b[1;5H", "00 47"},
+    {"CtrlHome", "\x1b[1;5H", "00 77"},
+    {"CtrlEnd", "\x1b[1;5F", "00 75"},
+    {"AltHomeModified", "\x1b[1;3H", "00 97"},
+    {"AltEndModified", "\x1b[1;3F", "00 9F"},
+    {"CtrlHomeTilde", "\x1b[1;5~", "00 77"},
+    // The keypad's 5 without Num Lock (xterm, PuTTY and the Linux console, application mode).
+    {"KeypadCentre", "\x1b[E", "00 4C"},
+    {"KeypadCentreG", "\x1b[G", "00 4C"},
+    {"AppKeypadCentre", "\x1bOE", "00 4C"},
+    {"CtrlKeypadCentre", "\x1b[1;5E", "00 8F"},
+    {"AltKeypadCentreIsPlain", "\x1b[1;3E", "00 4C"},
     // urxvt's Shift ("$"), Ctrl ("^") and Ctrl+Shift ("@") forms, read at once: the key typed
-    // next is not held up or lost.
+    // next is not held up or lost. They give the PC's Shift or Ctrl code where it has one.
     {"UrxvtShiftDelete", "\x1b[3$a", "00 53 61"},
     {"UrxvtShiftEnd", "\x1b[8$a", "00 4F 61"},
     {"UrxvtShiftHome", "\x1b[7$a", "00 47 61"},
     {"UrxvtShiftInsert", "\x1b[2$", "00 52"},
     {"UrxvtShiftPgUp", "\x1b[5$", "00 49"},
-    {"UrxvtShiftF12", "\x1b[24$", "00 86"},
-    {"UrxvtCtrlDelete", "\x1b[3^a", "00 53 61"},
-    {"UrxvtCtrlEnd", "\x1b[8^", "00 4F"},
-    {"UrxvtCtrlHome", "\x1b[7^", "00 47"},
-    {"UrxvtCtrlF1", "\x1b[11^", "00 3B"},
-    {"UrxvtCtrlShiftDelete", "\x1b[3@a", "00 53 61"},
-    {"UrxvtCtrlShiftHome", "\x1b[7@", "00 47"},
+    {"UrxvtShiftF12", "\x1b[24$", "00 88"},
+    {"UrxvtShiftF1", "\x1b[11$", "00 54"},
+    {"UrxvtCtrlDelete", "\x1b[3^a", "00 93 61"},
+    {"UrxvtCtrlEnd", "\x1b[8^", "00 75"},
+    {"UrxvtCtrlHome", "\x1b[7^", "00 77"},
+    {"UrxvtCtrlF1", "\x1b[11^", "00 5E"},
+    {"UrxvtCtrlPgDn", "\x1b[6^", "00 76"},
+    {"UrxvtCtrlShiftDelete", "\x1b[3@a", "00 93 61"},
+    {"UrxvtCtrlShiftHome", "\x1b[7@", "00 77"},
     {"UrxvtNoPasteMarker", "\x1b[200$a\x1b[201^b", "61 62"},
     {"UrxvtUnknownNumber", "\x1b[99$a", "61"},
     {"DollarAfterSemicolon", "\x1b[1;2$ya", "61"},
@@ -233,8 +312,22 @@ const DecodeCase Cases[] = {
     {"F10", "\x1b[21~", "00 44"},
     {"F11", "\x1b[23~", "00 85"},
     {"F12", "\x1b[24~", "00 86"},
-    {"ShiftF1", "\x1b[1;2P", "00 3B"},
-    {"CtrlF5", "\x1b[15;5~", "00 3F"},
+    {"ShiftF1", "\x1b[1;2P", "00 54"},
+    {"CtrlF1", "\x1b[1;5P", "00 5E"},
+    {"AltF1Modified", "\x1b[1;3P", "00 68"},
+    {"AltF4Modified", "\x1b[1;3S", "00 6B"},
+    {"ShiftF5", "\x1b[15;2~", "00 58"},
+    {"CtrlF5", "\x1b[15;5~", "00 62"},
+    {"AltF5Modified", "\x1b[15;3~", "00 6C"},
+    {"ShiftF10", "\x1b[21;2~", "00 5D"},
+    {"CtrlF10", "\x1b[21;5~", "00 67"},
+    {"ShiftF11", "\x1b[23;2~", "00 87"},
+    {"CtrlF11", "\x1b[23;5~", "00 89"},
+    {"AltF11Modified", "\x1b[23;3~", "00 8B"},
+    {"CtrlF12", "\x1b[24;5~", "00 8A"},
+    {"AltF12Modified", "\x1b[24;3~", "00 8C"},
+    {"Ss3ModifiedF1", "\x1bO5P", "00 5E"},
+    {"Ss3ModifiedF2", "\x1bO1;2Q", "00 55"},
     {"LinuxF1", "\x1b[[A", "00 3B"},
     {"LinuxF5", "\x1b[[E", "00 3F"},
     {"KeypadEnter", "\x1bOM", "0D"},
@@ -244,8 +337,8 @@ const DecodeCase Cases[] = {
     {"GapF16", "\x1b[16~a", "61"},
     {"GapF22", "\x1b[22~a", "61"},
     {"UnknownTilde", "\x1b[99~a", "61"},
-    {"NoNumberTilde", "\x1b[~a", "61"},
-    {"UnknownFinal", "\x1b[Ea", "61"},
+    {"NoNumberTilde", "\x1b[;~a", "61"},
+    {"UnknownFinal", "\x1b[1xa", "61"},
     {"DeviceAttributes", "\x1b[?1;2ca", "61"},
     // CTerm's answer ("CTerm" as character codes, then its revision) says it shows control glyphs.
     {"CTermAttributes", "\x1b[=67;84;101;114;109;1;332ca", "cterm 61"},
@@ -254,14 +347,12 @@ const DecodeCase Cases[] = {
     {"CTermNameTooShort", "\x1b[=67;84;101;114ca", "61"},
     {"CTermNameRunsOn", "\x1b[=67;84;101;114;1090ca", "61"},
     {"SubParameters", "\x1b[1:2Aa", "61"},
-    {"Intermediate", "\x1b[ Aa", "61"},
-    {"UnknownSs3", "\x1bO~a", "61"},
+    {"Intermediate", "\x1b[1 Aa", "61"},
+    {"UnknownSs3", "\x1bO5~a", "61"},
     {"UnknownLinux", "\x1b[[Za", "61"},
-    {"FocusIn", "\x1b[Ia", "61"},
-    {"FocusOut", "\x1b[Oa", "61"},
     {"ControlBreaksCsi", "\x1b[1;\r", "0D"},
     {"EscRestartsCsi", "\x1b[1;\x1b[B", "00 50"},
-    {"NonAsciiBreaksSs3", "\x1bO\xc3\xa9", "82"},
+    {"NonAsciiBreaksSs3", "\x1bO5\xc3\xa9", "82"},
     {"OverLong", "\x1b[" + std::string(200, '1') + "Aa", "61"},
     {"OverLongSemicolons", "\x1b[" + std::string(200, ';') + "~a", "61"},
     {"TooManyFields", "\x1b[1;1;1;1;1Aa", "61"},
@@ -271,7 +362,8 @@ const DecodeCase Cases[] = {
     {"CursorReportHuge", "\x1b[999999;999999R", "r65535,65535"},
     {"CursorReportZero", "\x1b[0;5Ra", "61"},
     {"CursorReportMissing", "\x1b[;5Ra", "61"},
-    {"ModifiedF3", "\x1b[1;5R", "00 3D"},
+    {"ModifiedF3", "\x1b[1;5R", "00 60"},
+    {"AltF3Modified", "\x1b[1;3R", "00 6A"},
     {"PlainCsiF3", "\x1b[R", "00 3D"},
     // SGR mouse.
     {"SgrLeft", "\x1b[<0;60;5M\x1b[<0;60;5m", "m60,5,1 m60,5,0"},
@@ -366,6 +458,8 @@ const DecodeCase Cases[] = {
     {"PasteEndAlone", "\x1b[201~a", "61"},
     {"PasteKeepsTheKeyOfAnAlt", "\x1b[200~\x1bx\x1b[201~", "78"},
     {"PasteDropsAltUp", "\x1b[200~\x1b\x1b[Ax\x1b\x1b\x1b[201~", "78"},
+    {"PasteKeepsTheKeysAfterAnAltO", "\x1b[200~\x1bOcd\x1b[201~", "63 64"},
+    {"PasteDropsAltBackspace", "\x1b[200~a\x1b\x7f\x1b[201~", "61 08"},
 };
 
 void PrintTo(const DecodeCase& c, std::ostream* os) { *os << c.name; }
@@ -465,7 +559,7 @@ TEST(EscTiming, SequenceWithinTheWaitIsAltKeyAfterItEscThenKey) {
   EXPECT_EQ(d.Feed("\x1b", 230), "1B");
   EXPECT_EQ(d.Feed("[A", 240), "00 48");
   EXPECT_EQ(d.Feed("\x1b\x1b", 300), "");
-  EXPECT_EQ(d.Time(325), "1B 1B");
+  EXPECT_EQ(d.Time(325), "00 01");
   EXPECT_EQ(d.Feed("[A", 330), "5B 41");
 }
 
@@ -525,10 +619,25 @@ TEST(EscTiming, StaleSequenceIsDroppedNotTyped) {
   EXPECT_EQ(d.Feed("5A", 1100), "35 41");
 }
 
-TEST(EscTiming, StaleSequenceDroppedWhenInputComesLate) {
+TEST(EscTiming, LoneIntroducerIsAltWhenInputComesLate) {
   Decoder d;
   d.Feed("\x1b[", 0);
-  EXPECT_EQ(d.Feed("Ax", 2000), "41 78");
+  EXPECT_EQ(d.Feed("Ax", 2000), "00 1A 41 78");
+}
+
+// Alt+O, then keys: what no key can go on from is the next key at once; a final byte that
+// names a key (ESC O P is F1) is that key until the sequence's time is up, then Alt+O is alone.
+TEST(EscTiming, AltOThenKeysTypedLater) {
+  Decoder d;
+  EXPECT_EQ(d.Feed("\x1bO", 0), "");
+  EXPECT_EQ(d.Deadline(), 1000u);
+  EXPECT_EQ(d.Feed("c", 150), "00 18 63");
+  EXPECT_EQ(d.Deadline(), 0u);
+  EXPECT_EQ(d.Feed("d", 300), "64");
+  EXPECT_EQ(d.Feed("\x1bO", 400), "");
+  EXPECT_EQ(d.Time(1399), "");
+  EXPECT_EQ(d.Time(1400), "00 18");
+  EXPECT_EQ(d.Feed("P", 1500), "50");
 }
 
 TEST(EscTiming, StaleUtf8IsDropped) {
@@ -557,10 +666,10 @@ TEST(CursorReports, ExpectedReportWinsOverModifiedF3) {
   d.ExpectCursorReport(true);
   EXPECT_EQ(d.Feed("\x1b[1;5R", 0), "r1,5");
   // The flag went with the answer.
-  EXPECT_EQ(d.Feed("\x1b[1;5R", 10), "00 3D");
+  EXPECT_EQ(d.Feed("\x1b[1;5R", 10), "00 60");
   d.ExpectCursorReport(true);
   d.ExpectCursorReport(false);
-  EXPECT_EQ(d.Feed("\x1b[1;2R", 20), "00 3D");
+  EXPECT_EQ(d.Feed("\x1b[1;2R", 20), "00 56");
 }
 
 TEST(CursorReports, ReportAmongKeysIsNeverAKey) {
