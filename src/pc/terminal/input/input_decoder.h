@@ -9,17 +9,23 @@
 //   has not ended by then is dropped whole, and what follows is read afresh.
 // - NUL alone is Ctrl+@, which a PC delivers as the extended key 0, 03h.
 // - ESC followed within the Esc delay by a printable byte that starts no sequence is Alt with
-//   that key, as terminals send it: Alt+letter and Alt+digit-row key are the PC's extended
-//   keys (Alt+Q..P 10h-19h, Alt+A..L 1Eh-26h, Alt+Z..M 2Ch-32h, Alt+1..= 78h-83h), Alt+space
-//   is a space, Alt with other punctuation gives nothing. Alt+[ and Alt+O cannot be told from
-//   the start of a sequence. ESC before a control byte stays Esc; inside a paste the ESC is
+//   that key, as terminals send it: Alt+letter, Alt+digit-row key and Alt with the punctuation
+//   beside the letters are the PC's extended keys (Alt+Q..] 10h-1Bh, Alt+A..` 1Eh-29h,
+//   Alt+\ to Alt+/ 2Bh-35h, Alt+1..= 78h-83h), Alt+space is a space. ESC and DEL or BS is
+//   Alt+Backspace (0Eh); ESC before another control byte stays Esc. Inside a paste the ESC is
 //   dropped and the byte is text.
+// - ESC O and ESC [ followed by a byte that no key's sequence goes on with (ESC O c, ESC [ x)
+//   are Alt+O and Alt+[, and that byte is the next key; so are they when nothing follows
+//   within the sequence timeout. What a sequence may go on with (ESC O P is F1) is taken so.
 // - ESC followed within the Esc delay by a whole key sequence (ESC ESC [ A, as rxvt, PuTTY and
 //   xterm's metaSendsEscape send Alt+Up) is Alt with that key: the PC's extended key for the
 //   cursor, editing and function keys (Alt+Up 98h, Alt+F1 68h, ...); keys the PC has no Alt
-//   code for (Shift+Tab, the keypad's Enter and characters) give nothing. ESC ESC alone is two
-//   Escs; before a sequence that names no key (a report, a paste marker) the first ESC is a
-//   lone Esc.
+//   code for (Shift+Tab, the keypad's Enter and characters) give nothing. ESC ESC otherwise is
+//   Alt+Esc (01h); before a sequence that names no key (a report, a paste marker) the first
+//   ESC is a lone Esc.
+// - xterm's modifier parameter (ESC [ 1 ; 3 A, ESC [ 5 ; 5 ~, Meta read as Alt) and urxvt's
+//   Shift and Ctrl final bytes give the PC's code of the key with Alt, else Ctrl, else Shift
+//   held (Alt+Up 98h, Ctrl+Up 8Dh, Shift+F1 54h); where the PC has none, the plain key.
 // - A UTF-8 character whose code page 437 byte is a control code (☺ ◘ ○ ◙ ← ⌂ ...) is dropped,
 //   so that typing or pasting a glyph never acts as Backspace, Enter or Esc.
 // - Inside a bracketed paste only text gets through: Esc, key sequences and mouse reports in
