@@ -46,9 +46,9 @@ void RingBell() {
 // not start there, and says why on standard error.
 enum class Refusal : bool { NoAnswer, TerminfoSaysSo };
 [[noreturn]] void RefuseTerminal(Refusal refusal) {
-  if (terminal.taken) {
+  if (terminal.screen.taken) {
     RestoreModes();
-    terminal.taken = false;
+    GaveBack(terminal.screen);
   }
   const char* name = std::getenv("TERM");
   std::string why;
@@ -89,7 +89,7 @@ bool OnlyInputCanAnswer() {
 // While the notice of a terminal too small stands in for the screen, the program waits where
 // it is, taking nothing, until the terminal is big enough again (or the program is ended).
 void WaitForRoom() {
-  while (terminal.noticeShown && !terminal.timeUp) Pump(-1);
+  while (terminal.screen.notice && !terminal.timeUp) Pump(-1);
 }
 
 // Once the caller's time is out, a wait for a key or the mouse ends the run (see pc::TimeIsUp).
@@ -112,13 +112,13 @@ void EndIfTimeUp() {
 void TakeTerminalOrEnd(int socket, int out) {
   term::InstallSignalHandlers();
   if (socket >= 0) {
-    terminal.taken = true;
+    Take(terminal.screen);
     TakeTelnetLine(socket);
   } else if (!term::TakeTerminal(0, out)) {
     std::fputs("kslapp: standard input is not a terminal; start kslapp in a terminal.\n", stderr);
     std::exit(2);
   }
-  terminal.taken = true;
+  Take(terminal.screen);
   // Known to terminfo as unable (TERM=dumb): not even the probe goes out.
   if (!term::AddressesCursor(true, out)) RefuseTerminal(Refusal::TerminfoSaysSo);
   UpdateEmergencySequence();
@@ -145,14 +145,13 @@ term::ProbeResult ProbeAndSize(int out) {
   bool alternate = term::HasAlternateScreen(true, out);
   term::Asking asking =
       alternate && term::KnownToTerminfo(out) ? term::Asking::Together : term::Asking::Apart;
-  term::ProbeResult probe = term::ProbeTerminal(!sizeKnown, alternate, asking, ProbeTimeoutMs);
+  const std::string enterAlternate = alternate ? term::ChooseSequences(true, out).enterAlternate : "";
+  term::ProbeResult probe = term::ProbeTerminal(!sizeKnown, enterAlternate, asking, ProbeTimeoutMs);
   const term::ProbeAnswers& answers = probe.answers;
   if (!term::AddressesCursor(!answers.startOut, out) && !InputWithin(UnknownTerminalGraceMs))
     RefuseTerminal(Refusal::NoAnswer);
-  if (!sizeKnown && answers.columns > 0 && answers.rows > 0) {
-    terminal.columns = answers.columns;
-    terminal.rows = answers.rows;
-  }
+  if (!sizeKnown && answers.columns > 0 && answers.rows > 0)
+    Resize(terminal.screen, answers.columns, answers.rows);
   return probe;
 }
 
@@ -160,30 +159,20 @@ term::ProbeResult ProbeAndSize(int out) {
 // without colours, a mouse driver where the terminal reports the mouse. Until the probe
 // character's answer comes, the locale's guess, and the probe's alternate screen stays up.
 void ChooseModes(const term::ProbeResult& probe, int out) {
-  term::ChooseCharset(probe.answers.charset);
+  terminal.mouse.installed = term::ReportsMouse(term::Utf8Charset(probe.answers.charset), out);
+  term::ChooseCharset(probe.answers.charset, probe.answers.charsetOut && probe.alternateScreen);
   terminal.probe = probe.answers;
-  terminal.alternateScreen = probe.alternateScreen;
-  if (probe.answers.charsetOut && probe.alternateScreen) terminal.alternateAvailable = true;
-  if (terminal.alternateScreen && !terminal.alternateAvailable) {
-    term::WriteAll("\x1b[?1049l");
-    terminal.alternateScreen = false;
-  }
-  terminal.mouse.installed = term::ReportsMouse(term::Utf8(), out);
-  terminal.bios = pc::PowerOnBios(terminal.mode.colours == Colours::Monochrome ? pc::MonochromeEquipment
-                                                                               : pc::ColourEquipment);
+  std::string leave;
+  TakeProbeScreen(terminal.screen, probe.alternateScreen, leave);
+  term::WriteAll(leave);
+  const bool monochrome = terminal.screen.mode.colours == Colours::Monochrome;
+  terminal.bios = pc::PowerOnBios(monochrome ? pc::MonochromeEquipment : pc::ColourEquipment);
 }
 
 // The BIOS cursor starts where the user's cursor is, within 80 x 25.
 void PlaceStartCursor(const term::ProbeAnswers& answers) {
-  if (answers.startRow > 0) {
-    terminal.userCursorColumn = answers.startColumn - 1;
-    terminal.userCursorRow = answers.startRow - 1;
-  }
-  terminal.startColumn =
-      static_cast<uint8_t>(terminal.userCursorColumn < 80 ? terminal.userCursorColumn : 79);
-  terminal.startRow = static_cast<uint8_t>(terminal.userCursorRow < 25 ? terminal.userCursorRow : 24);
-  terminal.bios.cursorColumn = terminal.startColumn;
-  terminal.bios.cursorRow = terminal.startRow;
+  if (answers.startRow > 0) PlaceUserCursor(terminal.screen, answers.startColumn, answers.startRow);
+  StartCursorAtUsers(terminal.screen, terminal.bios);
 }
 
 // The user's screen, as the program finds it: blanks of attribute 07h, in the one cell that
@@ -191,10 +180,7 @@ void PlaceStartCursor(const term::ProbeAnswers& answers) {
 void FillUserScreen() {
   pc::ClearVideoRam(0x07);
   uint8_t userPage[pc::PageBytes];
-  for (int i = 0; i < term::Cells; ++i) {
-    userPage[2 * i] = term::UserCellChar;
-    userPage[2 * i + 1] = term::UserCellAttribute;
-  }
+  term::FillWithUserScreen(userPage);
   pc::VideoWrite(pc::MonochromeSegment, 0, userPage, sizeof userPage);
   pc::VideoWrite(pc::ColourSegment, 0, userPage, sizeof userPage);
 }
@@ -227,7 +213,7 @@ void PowerOn(const DoorSession& door) {
   // A code page 437 caller's terminal may show the glyphs of control codes: CTerm says so in
   // its device attributes. Until it has answered (or if it never does), stand-ins are drawn.
   if (!term::Utf8()) {
-    std::string ask = "\x1b[c";
+    std::string ask{term::sequence::AskDeviceAttributes};
     Send(ask);
   }
   terminal.running = true;
@@ -304,16 +290,17 @@ void* AllocateBlock(std::size_t size) { return std::malloc(size); }
 void FreeBlock(void* block, std::size_t) { std::free(block); }
 
 void Halt(int exitCode) {
-  terminal.ending = true;
+  StartEnding(terminal.screen);
   // The pointer goes with the program; the screen it leaves shows no trace of it.
-  terminal.mouse.visible = false;
-  if (terminal.taken) Present(!terminal.userScreen);
+  MouseRegisters hide{.ax = MouseHidePointer};
+  CallMouseDriver(terminal.mouse, hide);
+  if (terminal.screen.taken) Present(terminal.screen.page != term::Page::User);
   GiveBack(LateInput::Drain);
   std::exit(exitCode);
 }
 
 void HaltWithReport(int exitCode, std::string_view report) {
-  terminal.ending = true;
+  StartEnding(terminal.screen);
   GiveBack(LateInput::Drain);
   std::string text(report);
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();

@@ -14,8 +14,7 @@ namespace {
 // The terminal shows the glyphs of control codes: the cells drawn as stand-ins are drawn again
 // (their look has changed, so the next frame finds them), at once.
 void ShowControlGlyphs() {
-  terminal.mode.controlGlyphs = true;
-  terminal.last.valid = false;
+  ShowControlGlyphs(terminal.screen);
   Present();
 }
 
@@ -28,7 +27,7 @@ void TakeEvents(std::vector<InputEvent>& events) {
     // Under the too-small notice nothing typed or clicked reaches the program, which cannot
     // be seen; an extended key's second code still goes with its first, and a button let go
     // is let go.
-    bool unseen = terminal.noticeShown;
+    bool unseen = terminal.screen.notice;
     if (event.kind == InputEvent::Key && unseen)
       pc::DropKey(terminal.keyboard, event.code);
     else if (event.kind == InputEvent::Key)
@@ -37,9 +36,9 @@ void TakeEvents(std::vector<InputEvent>& events) {
       pc::ReportButtonsUnseen(terminal.mouse, event.buttons);
     else if (event.kind == InputEvent::Mouse)
       pc::ReportMouse(terminal.mouse, CellPixel(event.column),
-                      CellPixel(static_cast<uint16_t>(terminal.rowMapping.PageRow(event.row - 1) + 1)),
+                      CellPixel(static_cast<uint16_t>(terminal.screen.rowMapping.PageRow(event.row - 1) + 1)),
                       event.buttons);
-    else if (event.kind == InputEvent::CTermAnswer && !Utf8() && !terminal.mode.controlGlyphs)
+    else if (event.kind == InputEvent::CTermAnswer && !Utf8() && !terminal.screen.mode.controlGlyphs)
       ShowControlGlyphs();
     if (event.kind != InputEvent::Key && event.kind != InputEvent::Mouse)
       continue;  // an answer, not input: a late one to a probe says nothing more (see Feed)
@@ -49,7 +48,7 @@ void TakeEvents(std::vector<InputEvent>& events) {
   // A shown pointer follows the mouse at once, even while the program waits for a key.
   int column, row;
   if (pc::PointerCell(terminal.mouse, column, row) &&
-      (column != terminal.pointerColumn || row != terminal.pointerRow))
+      (column != terminal.screen.pointerColumn || row != terminal.screen.pointerRow))
     Present();
 }
 

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "common/deadline.h"
+#include "pc/terminal/output/sequence_table.h"
 #include "pc/terminal/session/tty.h"
 
 namespace term {
@@ -92,22 +93,24 @@ std::string ReadAwayEarlierReports() {
 std::string ProbeCharacterQuestion(bool askSize) {
   // At column 1 of its row, and blanked again with as many blanks as it can have taken.
   std::string row = "\x1b[" + std::to_string(ProbeRow) + "H";
-  std::string question = row + ProbeCharacter + "\x1b[6n";
-  if (askSize) question += "\x1b[999;999H\x1b[6n";
+  std::string question = row + ProbeCharacter + std::string(sequence::AskCursorPosition);
+  if (askSize) question += "\x1b[999;999H" + std::string(sequence::AskCursorPosition);
   return question + row + "   ";
 }
 
-ProbeResult ProbeTerminal(bool askSize, bool alternateScreen, Asking asking, int timeoutMs) {
+ProbeResult ProbeTerminal(bool askSize, std::string_view enterAlternate, Asking asking, int timeoutMs) {
   ProbeResult result;
   std::string input = ReadAwayEarlierReports();
   ProbeAnswers& answers = result.answers;
   answers.startOut = answers.charsetOut = true;
   answers.sizeOut = askSize;
-  std::string probe = alternateScreen ? "\x1b[?1049h" : "";
+  const bool alternateScreen = !enterAlternate.empty();
+  std::string probe(enterAlternate);
   probe += ProbeCharacterQuestion(askSize);
   bool together = asking == Asking::Together;
   // Apart, where the cursor is goes first: a terminal that does not answer gets nothing more.
-  if (!WriteAll(together ? "\x1b[6n" + probe : std::string("\x1b[6n"))) {
+  const std::string ask(sequence::AskCursorPosition);
+  if (!WriteAll(together ? ask + probe : ask)) {
     result.otherInput = input;
     return result;
   }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "pc/terminal/input/input_decoder.h"
@@ -53,9 +54,9 @@ enum class Asking : bool { Apart, Together };
 // Reads away the reports already waiting (answers to someone before us), asks where the cursor
 // is and the probe character's question, and waits up to timeoutMs for the first answer, then
 // up to timeoutMs again for the others.
-// alternateScreen: the terminal has one, and the probe character goes there, so that no cell
-// of the user's screen changes.
-ProbeResult ProbeTerminal(bool askSize, bool alternateScreen, Asking asking, int timeoutMs);
+// enterAlternate: how to enter the terminal's alternate screen, where the probe character goes
+// so that no cell of the user's screen changes; empty where it has none.
+ProbeResult ProbeTerminal(bool askSize, std::string_view enterAlternate, Asking asking, int timeoutMs);
 
 // The probe character's question (and the size's, when asked): written at start-up, or when
 // the first answer comes late; it leaves the cursor on the probe's row.

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "pc/terminal/output/sequence_table.h"
+
 namespace term {
 namespace {
 
@@ -214,7 +216,7 @@ int EraseIfCheaper(const TerminalState& state, const Frame& frame, const RenderM
                    const Targets& targets, int i, const BlankRun& run, std::string& out) {
   int column = i % Columns, row = i / Columns;
   if (run.toLineEnd && frame.eraseToLineEnd && run.written > 3) {
-    out += "\x1b[K";
+    out += sequence::EraseToLineEnd;
     return Columns - column;
   }
   // ECH costs at least as much as three blanks.
@@ -237,13 +239,13 @@ void RenderCursor(TerminalState& state, const Frame& frame, const RenderMode& mo
   if (frame.cursorVisible) {
     MoveAlong(state, targets, frame.cursorColumn, frame.cursorRow, state.pen.rendition, mode, out);
     if (mode.cursorShapes && !state.shapeSet) {
-      out += "\x1b[3 q";  // blinking underline
+      out += sequence::UnderlineCursor;
       state.shapeSet = true;
     }
-    if (state.cursorVisible != 1) out += "\x1b[?25h";
+    if (state.cursorVisible != 1) out += sequence::ShowCursor;
     state.cursorVisible = 1;
   } else {
-    if (state.cursorVisible != 0) out += "\x1b[?25l";
+    if (state.cursorVisible != 0) out += sequence::HideCursor;
     state.cursorVisible = 0;
   }
 }
@@ -307,7 +309,7 @@ bool RenderOverClear(TerminalState& state, const Frame& frame, const RenderMode&
   TerminalState cleared = state;
   std::string viaClear;
   AppendRendition(cleared.pen, DrawingRendition(cleared.pen, targets[common].look), mode, viaClear);
-  viaClear += "\x1b[2J";
+  viaClear += sequence::ClearScreen;
   // ANSI.SYS homes the cursor on a clear, other terminals leave it.
   cleared.pen.column = cleared.pen.row = -1;
   cleared.cells.fill(targets[common].look.packed);
@@ -351,7 +353,10 @@ void Render(TerminalState& state, const Frame& frame, const RenderMode& mode, st
 
 void RenderTooSmall(TerminalState& state, int columns, int rows, std::string& out) {
   Forget(state);
-  out += "\x1b[0m\x1b[?25l\x1b[2J\x1b[H";
+  out += sequence::ResetRendition;
+  out += sequence::HideCursor;
+  out += sequence::ClearScreen;
+  out += sequence::Home;
   char text[96];
   int length = std::snprintf(text, sizeof text, "Please make this terminal at least 80 x 24 (it is %d x %d).",
                              columns, rows);

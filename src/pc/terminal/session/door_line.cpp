@@ -31,9 +31,8 @@ std::string TelnetWrite(std::string_view data) { return door::TelnetOutput(termi
 // The caller's window, as it said: drawn anew, as after SIGWINCH on a terminal.
 void TakeLineSize(int columns, int rows) {
   terminal.sizeFromLine = true;
-  if (columns == terminal.columns && rows == terminal.rows) return;
-  terminal.columns = columns;
-  terminal.rows = rows;
+  if (columns == terminal.screen.columns && rows == terminal.screen.rows) return;
+  Resize(terminal.screen, columns, rows);
   if (terminal.running) Redraw();
 }
 
@@ -61,7 +60,7 @@ void NameCallersTerminal(int socket) {
 }
 
 [[noreturn]] void EndIdle() {
-  terminal.ending = true;
+  StartEnding(terminal.screen);
   GiveBack(LateInput::Leave);
   std::exit(door::IdleExitCode);
 }

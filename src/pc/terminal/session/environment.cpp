@@ -83,6 +83,16 @@ bool EndsAttributesSingly(int fd) {
   return !facts.known || facts.singleOff;
 }
 
+SequenceTable ChooseSequences(bool utf8, int fd) {
+  SequenceTable table;
+  TerminfoFacts facts = TerminfoLookUp(fd);
+  if (utf8 && !facts.smcup.empty() && !facts.rmcup.empty()) {
+    table.enterAlternate = facts.smcup;
+    table.leaveAlternate = facts.rmcup;
+  }
+  return table;
+}
+
 bool TakesCursorColour(bool utf8) {
   const char* name = std::getenv("TERM");
   return utf8 && !(name != nullptr && std::strncmp(name, "linux", 5) == 0);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "pc/terminal/output/renderer.h"
+#include "pc/terminal/output/sequence_table.h"
 
 namespace term {
 
@@ -33,6 +34,9 @@ bool TakesDim(int fd);
 // Whether SGR 22, 24, 25 and 27 end single attributes: as terminfo's rmul says (VT220 and
 // later), or where terminfo does not know the terminal; not on a VT100 or ANSI.SYS entry.
 bool EndsAttributesSingly(int fd);
+// The sequences of the terminal's kind: terminfo's alternate screen where its entry has one
+// (both ways), xterm's for a UTF-8 terminal that terminfo does not know.
+SequenceTable ChooseSequences(bool utf8, int fd);
 // OSC 12 and 112 for the cursor's colour: UTF-8 terminals other than the Linux console, which
 // would print them.
 bool TakesCursorColour(bool utf8);

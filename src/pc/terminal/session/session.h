@@ -16,58 +16,22 @@
 #include "pc/pc.h"
 #include "pc/terminal/input/input_decoder.h"
 #include "pc/terminal/input/probe.h"
-#include "pc/terminal/output/renderer.h"
-#include "pc/terminal/output/row_mapping.h"
+#include "pc/terminal/output/screen_state.h"
 #include "pc/video_ram.h"
 
 namespace term {
 
-inline constexpr const char* MouseOn = "\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1006h";
-inline constexpr const char* MouseOff = "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l";
 inline constexpr int HangUpExitCode = 128 + 1;
-
-// What the last frame was made of, to skip frames that would write nothing.
-struct Snapshot {
-  int pointerColumn, pointerRow;
-  uint8_t cursorStart, cursorColumn, cursorRow;
-  bool operator==(const Snapshot&) const = default;
-};
-struct LastFrame {
-  bool valid = false;
-  Snapshot snapshot{};
-  uint8_t page[pc::PageBytes];
-};
 
 // Everything the terminal PC knows, in one place.
 struct Terminal {
-  // The terminal itself.
-  RenderMode mode;              // what it understands: charset, colours, shapes, erasing
-  int columns = 80, rows = 25;  // its size now
-  bool taken = false;           // it is in raw mode, ours: giving it back has something to undo
-  bool ending = false;          // the program is on its way out: a failed write no longer hangs up
-
-  // Which screen is up.
-  bool alternateAvailable = false;  // the program draws on an alternate screen of its own
-  bool alternateScreen = false;     // the program's screen is up on the alternate screen
-  bool cursorColour = false;        // the terminal takes the cursor's colour (OSC 12)
-  bool cursorColourSet = false;     // the cursor's colour is ours, to be reset on the way out
-  bool userScreen = false;          // the user's screen is back (closing)
-  bool noticeShown = false;         // the too-small notice stands in for the program's screen
-  RowMapping rowMapping;            // the page's rows on the terminal's (on 24 rows, one is left out)
-  int bottomChange = -1;            // which of the page's rows 24 and 25 changed last (0-based)
-  std::string note;                 // a line of the terminal PC's own over the bottom row, or empty
-  // The user's cursor at start, as the terminal reported it (0-based, maybe beyond 80 x 25),
-  // and as the BIOS cursor starts there, within 80 x 25.
-  int userCursorColumn = 0, userCursorRow = 0;
-  uint8_t startColumn = 0, startRow = 0;
+  ScreenState screen;  // what the terminal shows and takes, and what the way out must undo
+  std::string note;    // a line of the terminal PC's own over the bottom row, or empty
 
   // Output.
-  TerminalState shown;                      // what the terminal shows, as far as we know
-  LastFrame last;                           // what the last frame was made of
-  std::string pending;                      // bytes that go out with the next frame
-  int pointerColumn = -1, pointerRow = -1;  // the cell where the last frame drew the pointer
-  bool toneOn = false;                      // a tone sounds: its bell has rung
-  uint64_t lastBellMs = 0;                  // when the terminal last rang, 0: never
+  std::string pending;      // bytes that go out with the next frame
+  bool toneOn = false;      // a tone sounds: its bell has rung
+  uint64_t lastBellMs = 0;  // when the terminal last rang, 0: never
 
   // Input.
   InputDecoder decoder;
@@ -98,10 +62,9 @@ extern Terminal terminal;
 // without waiting.
 inline uint64_t (*sessionClock)() = ClockMs;
 inline uint64_t NowMs() { return sessionClock(); }
-inline bool Utf8() { return terminal.mode.charset == Charset::Utf8; }
+inline bool Utf8() { return terminal.screen.mode.charset == Charset::Utf8; }
 
-// Frames (frames.cpp).
-void ForgetShown();  // nothing is known of what the terminal shows: the next frame draws all
+// Frames (frames.cpp): the devices composed on the screen state, and the bytes sent.
 // Brings the terminal up to date. programScreen: show the program's page as it is, on the
 // terminal's own screen (a halt that leaves the program's last screen, as on a PC).
 void Present(bool programScreen = false);
@@ -113,15 +76,20 @@ void EnterScreen();  // the screen modes of a running program, also after a stop
 // answers) is read away first, so that it does not reach the user's shell.
 enum class LateInput : bool { Leave, Drain };
 void GiveBack(LateInput lateInput);
-std::string GiveBackSequence();  // the same bytes on every way out
+// Writes and empties bytes; a hang-up ends the program. The emergency way out (signals) is
+// brought up to date with the screen state first, which already holds what the bytes do.
+void Send(std::string& bytes);
 void UpdateEmergencySequence();
-void Send(std::string& bytes);  // writes and empties bytes; a hang-up ends the program
 [[noreturn]] void HangUp();
 void TakeSize();
 void HandleSignals();
 
 // The character set and what goes with it (charset.cpp).
-void ChooseCharset(ProbedCharset charset);        // at start: the probe's answer, or the locale's guess
+// Whether the terminal is drawn in UTF-8: the probe's answer, or while that is out the locale's.
+bool Utf8Charset(ProbedCharset charset);
+// At start: the probe's answer, or the locale's guess. probeScreenUp: the probe's alternate
+// screen is up while the character set's answer is still out, and stays the program's.
+void ChooseCharset(ProbedCharset charset, bool probeScreenUp = false);
 void TakeLateAnswer(const CursorReport& report);  // an answer after the start: switch, redraw
 
 // Input (input_pump.cpp).

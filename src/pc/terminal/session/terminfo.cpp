@@ -13,6 +13,14 @@ bool HasString(const char* name) {
   return value != nullptr && value != reinterpret_cast<char*>(-1);
 }
 
+// A string without parameters as it is written; empty where the entry has none, or where it
+// asks for padding ($<ms>), which only tputs would turn into a wait.
+std::string PlainString(const char* name) {
+  if (!HasString(name)) return {};
+  std::string value = tigetstr(const_cast<char*>(name));
+  return value.find("$<") == std::string::npos ? value : std::string();
+}
+
 TerminfoFacts ReadTerminfo(int fd) {
   TerminfoFacts facts;
   int error = 0;
@@ -23,6 +31,8 @@ TerminfoFacts ReadTerminfo(int fd) {
   facts.backgroundErase = tigetflag(const_cast<char*>("bce")) > 0;
   facts.eraseCharacters = HasString("ech");
   facts.alternateScreen = HasString("smcup");
+  facts.smcup = PlainString("smcup");
+  facts.rmcup = PlainString("rmcup");
   facts.cursorAddressing = HasString("cup");
   // XM is the extended name for xterm's mouse modes; kmous the key a mouse report starts as.
   facts.mouse = HasString("kmous") || HasString("XM");

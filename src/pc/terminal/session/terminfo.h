@@ -2,6 +2,8 @@
 // defines names such as "columns" as macros.
 #pragma once
 
+#include <string>
+
 struct TerminfoFacts {
   bool known = false;             // terminfo knows $TERM
   int colours = 0;                // 0 when it names none
@@ -13,6 +15,7 @@ struct TerminfoFacts {
   bool cursorShapes = false;      // Ss: DECSCUSR cursor shapes
   bool dim = false;               // dim: half-bright text (SGR 2)
   bool singleOff = false;         // rmul is ESC[24m: the ECMA-48 codes that end one attribute
+  std::string smcup, rmcup;       // entering and leaving that screen, empty when not there
 };
 
 TerminfoFacts TerminfoLookUp(int fd);

@@ -1,0 +1,297 @@
+// The terminal's screen as one value: frames composed from the devices, and the changes of what
+// is up, each as the bytes that make it.
+#include "pc/terminal/output/screen_state.h"
+
+#include <cstring>
+#include <initializer_list>
+
+namespace term {
+namespace {
+
+constexpr int RowBytes = Columns * 2;
+
+bool UserCell(const uint8_t* cell) { return cell[0] == UserCellChar && cell[1] == UserCellAttribute; }
+
+// The program's screens cover every row. The user's screen comes back whole when the program
+// closes its full-screen window, and the closing texts then cover only its top rows: where the
+// bottom row holds it, it is up.
+bool HoldsUsersScreen(const uint8_t* page) {
+  for (int column = 0; column < Columns; ++column)
+    if (!UserCell(page + (Rows - 1) * RowBytes + 2 * column)) return false;
+  return true;
+}
+
+// The rows down to the last one that the program wrote over the user's screen (the closing).
+int RowsWritten(const uint8_t* page) {
+  for (int row = Rows; row > 0; --row)
+    for (int i = (row - 1) * Columns; i < row * Columns; ++i)
+      if (!UserCell(page + 2 * i)) return row;
+  return 0;
+}
+
+// Where the cursor goes back to on the user's screen: where it was at the start, unless that
+// lies among the rows the program left there or the user's screen is gone; then below them,
+// so that what comes next is printed under the closing texts instead of over them.
+void UsersCursor(const ScreenState& screen, const uint8_t* page, int& column, int& row) {
+  int below = RowsWritten(page);
+  column = screen.userCursorColumn;
+  row = screen.userCursorRow;
+  if (!screen.alternateAvailable || row < below) column = 0, row = below;
+}
+
+// Remembers which of the two bottom rows changed last, for a screen on which neither is blank.
+void NoteBottomChange(ScreenState& screen, const uint8_t* page) {
+  if (!screen.last.valid) return;
+  for (int row : {Rows - 2, Rows - 1})
+    if (std::memcmp(page + row * RowBytes, screen.last.page + row * RowBytes, RowBytes) != 0)
+      screen.bottomChange = row;
+}
+
+// The program's screen on a terminal of 24 rows leaves one row out; on the user's screen, and
+// on 25 rows and more, every row has its own.
+RowMapping MapRows(const ScreenState& screen, const uint8_t* page, int cursorRow, int pointerRow) {
+  if (screen.page == Page::User || screen.rows >= Rows) return {};
+  BottomRows bottom;
+  bottom.cursorRow = cursorRow;
+  bottom.pointerRow = pointerRow;
+  bottom.lastChange = screen.bottomChange;
+  bottom.previous = screen.rowMapping.leftOut;
+  return {RowToLeaveOut(page, screen.mode, bottom)};
+}
+
+// The page as the terminal shows it: the rows below the one left out move up by one.
+const uint8_t* MappedPage(const uint8_t* page, const RowMapping& mapping, uint8_t* shown) {
+  if (mapping.leftOut < 0) return page;
+  std::memcpy(shown, page, static_cast<std::size_t>(mapping.leftOut) * RowBytes);
+  std::memcpy(shown + mapping.leftOut * RowBytes, page + (mapping.leftOut + 1) * RowBytes,
+              static_cast<std::size_t>(Rows - 1 - mapping.leftOut) * RowBytes);
+  std::memset(shown + (Rows - 1) * RowBytes, 0, RowBytes);
+  return shown;
+}
+
+// The page with the note over its bottom row, dark on light grey (which shows on a monochrome
+// terminal too). Video memory is not touched: the next frame without the note puts the
+// program's row back.
+const uint8_t* WithNote(const uint8_t* page, std::string_view note, uint8_t* noted) {
+  std::memcpy(noted, page, pc::PageBytes);
+  uint8_t* row = noted + (Rows - 1) * RowBytes;
+  for (int column = 0; column < Columns; ++column) {
+    const std::size_t at = static_cast<std::size_t>(column);
+    row[2 * column] = at >= 1 && at <= note.size() ? static_cast<uint8_t>(note[at - 1]) : ' ';
+    row[2 * column + 1] = 0x70;
+  }
+  return noted;
+}
+
+void ClearAll(ScreenState& screen, std::string& out) {
+  out += sequence::ResetRendition;
+  out += sequence::ClearScreen;
+  ForgetShown(screen);
+}
+
+// The page shown changes between the user's and the program's: the alternate screen goes up
+// or down where the terminal has one; where it has none, the user's screen cannot come back,
+// and the program's remains must not stay in its place.
+void SwitchPage(ScreenState& screen, Page page, bool programScreen, std::string& out) {
+  screen.page = page;
+  const bool user = page == Page::User;
+  if (screen.alternateScreen == user && screen.alternateAvailable) {
+    out += user ? screen.sequences.leaveAlternate : screen.sequences.enterAlternate;
+    if (!user) out += sequence::ClearScreen;
+    screen.alternateScreen = !user;
+    ForgetShown(screen);
+  } else if (user && !screen.alternateAvailable && !programScreen) {
+    ClearAll(screen, out);
+  }
+}
+
+// The frame of the page, cursor and pointer, on a terminal large enough for it.
+void DrawPage(ScreenState& screen, const pc::BiosState& bios, const uint8_t* page, int pointerColumn,
+              int pointerRow, bool programScreen, std::string& out) {
+  const bool user = screen.page == Page::User;
+  NoteBottomChange(screen, page);
+  Frame frame;
+  frame.cursorVisible = pc::CursorShown(bios);
+  screen.rowMapping = MapRows(screen, page, frame.cursorVisible ? bios.cursorRow : -1, pointerRow);
+  uint8_t mapped[pc::PageBytes];
+  frame.page = MappedPage(page, screen.rowMapping, mapped);
+  frame.rows = screen.rows < Rows ? screen.rows : Rows;
+  frame.cursorColumn = bios.cursorColumn < Columns ? bios.cursorColumn : Columns - 1;
+  int cursorRow = bios.cursorRow < Rows ? bios.cursorRow : Rows - 1;
+  frame.cursorRow = screen.rowMapping.TerminalRow(cursorRow);
+  if (frame.cursorRow < 0) frame.cursorRow = cursorRow - 1;
+  if (user && bios.cursorColumn == screen.startColumn && bios.cursorRow == screen.startRow)
+    UsersCursor(screen, page, frame.cursorColumn, frame.cursorRow);  // also outside the top-left 80 x 25
+  frame.keepUserCells = user && !programScreen;
+  // Erasing to the end of the line must not reach the user's screen beyond column 80.
+  frame.eraseToLineEnd =
+      screen.mode.eraseLine && !user && (screen.alternateScreen || screen.columns == Columns);
+  // A clear too, where no rows of the terminal lie below the program's either.
+  frame.eraseScreen = frame.eraseToLineEnd && (screen.alternateScreen || screen.rows == Rows);
+  screen.pointerColumn = pointerColumn;
+  screen.pointerRow = pointerRow;
+  // A pointer on the row left out is not shown.
+  frame.pointerRow = screen.rowMapping.TerminalRow(pointerRow);
+  if (frame.pointerRow >= 0) frame.pointerColumn = pointerColumn;
+  Render(screen.shown, frame, screen.mode, out);
+}
+
+}  // namespace
+
+void FillWithUserScreen(uint8_t* page) {
+  for (int i = 0; i < Cells; ++i) {
+    page[2 * i] = UserCellChar;
+    page[2 * i + 1] = UserCellAttribute;
+  }
+}
+
+void ForgetShown(ScreenState& screen) {
+  Forget(screen.shown);
+  screen.last.valid = false;
+}
+
+void Compose(ScreenState& screen, const Devices& devices, bool programScreen, std::string& out) {
+  const pc::BiosState& bios = *devices.bios;
+  const uint8_t* page = devices.page;
+  const bool user = programScreen || HoldsUsersScreen(page);
+  uint8_t noted[pc::PageBytes];
+  if (!devices.note.empty()) page = WithNote(page, devices.note, noted);
+  // The menu polls in a loop until it goes to sleep: an unchanged screen costs one comparison.
+  int pointerColumn = -1, pointerRow = -1;
+  pc::PointerCell(*devices.mouse, pointerColumn, pointerRow);
+  Snapshot now{pointerColumn, pointerRow, bios.cursorStart, bios.cursorColumn, bios.cursorRow};
+  if (!programScreen && out.empty() && screen.last.valid && now == screen.last.snapshot &&
+      std::memcmp(page, screen.last.page, pc::PageBytes) == 0)
+    return;
+  if (user != (screen.page == Page::User))
+    SwitchPage(screen, user ? Page::User : Page::Program, programScreen, out);
+  if (screen.columns < Columns || screen.rows < Rows - 1) {
+    // The user's screen is not wiped for a notice; on the program's screen the notice stands in.
+    if (!screen.notice && !(screen.page == Page::User && screen.alternateAvailable)) {
+      RenderTooSmall(screen.shown, screen.columns, screen.rows, out);
+      screen.notice = true;
+    }
+    return;
+  }
+  if (screen.notice) {
+    ClearAll(screen, out);
+    screen.notice = false;
+  }
+  DrawPage(screen, bios, page, pointerColumn, pointerRow, programScreen, out);
+  std::memcpy(screen.last.page, page, pc::PageBytes);
+  screen.last.snapshot = now;
+  screen.last.valid = true;
+}
+
+void Redraw(ScreenState& screen, std::string& out) {
+  if (screen.page != Page::User || !screen.alternateAvailable) {
+    out += sequence::ResetRendition;
+    out += sequence::ClearScreen;
+  }
+  ForgetShown(screen);
+  screen.notice = false;
+}
+
+void Resize(ScreenState& screen, int columns, int rows) {
+  screen.columns = columns;
+  screen.rows = rows;
+}
+
+void PlaceUserCursor(ScreenState& screen, int column, int row) {
+  screen.userCursorColumn = column - 1;
+  screen.userCursorRow = row - 1;
+}
+
+void StartCursorAtUsers(ScreenState& screen, pc::BiosState& bios) {
+  screen.startColumn =
+      static_cast<uint8_t>(screen.userCursorColumn < Columns ? screen.userCursorColumn : Columns - 1);
+  screen.startRow = static_cast<uint8_t>(screen.userCursorRow < Rows ? screen.userCursorRow : Rows - 1);
+  pc::SetCursorPosition(bios, screen.startColumn, screen.startRow);
+}
+
+void Take(ScreenState& screen) { screen.taken = true; }
+
+void Retake(ScreenState& screen) {
+  screen.taken = true;
+  screen.alternateScreen = false;
+}
+void StartEnding(ScreenState& screen) { screen.ending = true; }
+
+void Choose(ScreenState& screen, const RenderMode& mode, const SequenceTable& sequences, bool alternate,
+            bool mouse, bool cursorColour) {
+  screen.mode = mode;
+  screen.sequences = sequences;
+  screen.alternateAvailable = alternate;
+  screen.mouseAvailable = mouse;
+  screen.cursorColourAvailable = cursorColour;
+}
+
+void TakeProbeScreen(ScreenState& screen, bool probeScreenUp, std::string& out) {
+  screen.alternateScreen = probeScreenUp;
+  if (screen.alternateScreen && !screen.alternateAvailable) {
+    out += screen.sequences.leaveAlternate;
+    screen.alternateScreen = false;
+  }
+}
+
+void EnterModes(ScreenState& screen, std::string& out) {
+  // Not twice: each entering of the alternate screen saves the cursor that leaving it puts back.
+  if (screen.alternateAvailable && screen.page != Page::User && !screen.alternateScreen) {
+    out += screen.sequences.enterAlternate;
+    screen.alternateScreen = true;
+  }
+  out += sequence::AutowrapOff;
+  out += sequence::ResetRendition;
+  // Without an alternate screen the user's screen is gone once the program has drawn: after
+  // a stop it is cleared again, so that the shell's lines do not stay under the closing texts.
+  if (screen.page != Page::User || !screen.alternateAvailable) out += sequence::ClearScreen;
+  // Mouse reports are asked of UTF-8 terminals only, also after a late switch of the set.
+  screen.mouseReporting = screen.mouseAvailable;
+  if (screen.mouseReporting) out += sequence::MouseOn;
+  // The underline cursor in light grey, as the adapter draws it on the program's black.
+  screen.cursorColourSet = screen.cursorColourAvailable;
+  if (screen.cursorColourSet) out += sequence::CursorColour;
+  ForgetShown(screen);
+  screen.shown.shapeSet = false;
+  screen.notice = false;
+}
+
+std::string WayOut(const ScreenState& screen) {
+  std::string s;
+  if (screen.mouseReporting) s += sequence::MouseOff;
+  s += sequence::ResetRendition;
+  if (screen.mode.cursorShapes) s += sequence::DefaultCursorShape;
+  if (screen.cursorColourSet) s += sequence::CursorColourReset;
+  s += sequence::ShowCursor;
+  s += sequence::AutowrapOn;
+  if (screen.alternateScreen) s += screen.sequences.leaveAlternate;
+  return s;
+}
+
+void GaveBack(ScreenState& screen) {
+  screen.alternateScreen = false;
+  screen.cursorColourSet = false;
+  screen.mouseReporting = false;
+  screen.taken = false;
+}
+
+void LeaveUtf8Modes(ScreenState& screen, std::string& out) {
+  out += WayOut(screen);
+  screen.alternateScreen = false;
+  screen.cursorColourSet = false;
+  screen.mouseReporting = false;
+  out += sequence::AskDeviceAttributes;
+}
+
+void ForgetProbeCells(ScreenState& screen, int probeRow) {
+  ForgetCells(screen.shown, (probeRow - 1) * Columns, 3);
+  screen.shown.pen.column = screen.shown.pen.row = -1;
+  screen.last.valid = false;
+}
+
+void ShowControlGlyphs(ScreenState& screen) {
+  screen.mode.controlGlyphs = true;
+  screen.last.valid = false;
+}
+
+}  // namespace term

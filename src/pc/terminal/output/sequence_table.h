@@ -1,0 +1,41 @@
+// Every escape sequence that the terminal PC sends besides the renderer's cells, in one table:
+// terminfo's strings where the terminal's entry has them, fixed ANSI ones where it has none
+// (and for code page 437 callers, whose TERM says nothing about their terminal).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace term {
+
+namespace sequence {
+inline constexpr std::string_view ResetRendition = "\x1b[0m";
+inline constexpr std::string_view ClearScreen = "\x1b[2J";
+inline constexpr std::string_view Home = "\x1b[H";
+inline constexpr std::string_view AutowrapOff = "\x1b[?7l";
+inline constexpr std::string_view AutowrapOn = "\x1b[?7h";
+inline constexpr std::string_view ShowCursor = "\x1b[?25h";
+inline constexpr std::string_view HideCursor = "\x1b[?25l";
+inline constexpr std::string_view EraseToLineEnd = "\x1b[K";
+// The alternate screen of a terminal that terminfo does not know (xterm's).
+inline constexpr std::string_view EnterAlternate = "\x1b[?1049h";
+inline constexpr std::string_view LeaveAlternate = "\x1b[?1049l";
+// Button presses, drags and motion, in SGR coordinates; turned off in the opposite order.
+inline constexpr std::string_view MouseOn = "\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1006h";
+inline constexpr std::string_view MouseOff = "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l";
+inline constexpr std::string_view UnderlineCursor = "\x1b[3 q";  // blinking underline, the adapter's
+inline constexpr std::string_view DefaultCursorShape = "\x1b[0 q";
+// The cursor's light grey, as the adapter draws it on the program's black, and the terminal's own.
+inline constexpr std::string_view CursorColour = "\x1b]12;rgb:aa/aa/aa\x07";
+inline constexpr std::string_view CursorColourReset = "\x1b]112\x07";
+inline constexpr std::string_view AskCursorPosition = "\x1b[6n";
+inline constexpr std::string_view AskDeviceAttributes = "\x1b[c";
+}  // namespace sequence
+
+// The sequences that depend on the terminal, chosen once its kind is known.
+struct SequenceTable {
+  std::string enterAlternate{sequence::EnterAlternate};  // terminfo's smcup
+  std::string leaveAlternate{sequence::LeaveAlternate};  // terminfo's rmcup
+};
+
+}  // namespace term
