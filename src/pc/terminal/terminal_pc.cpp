@@ -6,6 +6,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -103,6 +104,8 @@ void EndIfTimeUp() {
   const std::string text =
       "This door needs a terminal with cursor addressing (ANSI), and yours is set to plain ASCII.\r\n"
       "Choose ANSI in the board's settings and open the door again.\r\n";
+  // A caller already gone is no reason to die of SIGPIPE.
+  std::signal(SIGPIPE, SIG_IGN);
   if (write(out, text.data(), text.size()) < 0) {
   }
   std::exit(NoCursorAddressingExitCode);
