@@ -74,8 +74,8 @@ void Send(Terminal& t, const char* bytes, std::size_t length) {
       std::perror("write");
       return;
     }
+    t.sent.append(bytes + done, static_cast<std::size_t>(n));
     done += static_cast<std::size_t>(n);
-    t.sent += static_cast<uint64_t>(n);
   }
 }
 

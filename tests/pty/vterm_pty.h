@@ -56,7 +56,7 @@ struct Terminal {
   VTermScreen* screen = nullptr;
   bool cursorVisible = true;
   std::string raw;                  // every byte received
-  uint64_t sent = 0;                // every byte sent to the program: keys and answers
+  std::string sent;                 // every byte sent to the program: keys and answers
   std::set<std::string> sequences;  // each escape sequence received, once, ESC shown as "ESC"
   std::string pendingSequence;      // an escape sequence cut by a read
   std::deque<std::pair<long, std::string>> lateAnswers;  // due time, bytes
