@@ -1,6 +1,6 @@
 // The caller's line goes away under a running program: runs it on a pseudo-terminal of
-// 80 x 25 (a UTF-8 terminal that answers every ESC[6n), types the given keys once the output
-// has settled, then closes the terminal's side of the pty and measures how the program ends.
+// 80 x 25 (libvterm, a UTF-8 terminal that answers), types the given keys once the output has
+// settled, then closes the terminal's side of the pty and measures how the program ends.
 //
 //   fault_hangup [--no-ctty] [--stalled] [--keys TEXT] program [args...]
 //     --no-ctty  the pty is not the program's controlling terminal, so no SIGHUP comes: the
@@ -9,20 +9,14 @@
 //                the program redraw until its output blocks, then SIGHUP comes with the pty
 //                still open
 //     --keys     typed after the start, each followed by a pause for the output to settle
-//   Prints "exit_ms=N cpu_ms=N status=N": time from the close to the end, CPU time used in
-//   that while, exit code (128 + signal when killed). A program still running 3 s after the
-//   close is killed and reported with status=timeout.
-#include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
+//   The program's standard error is this one's. Prints "exit_ms=N cpu_ms=N status=N": time
+//   from the close to the end, CPU time used in that while, exit code (128 + signal when
+//   killed). A program still running 3 s after the close is killed and reported with
+//   status=timeout.
 #include <signal.h>
 #include <sys/ioctl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <termios.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -30,34 +24,9 @@
 #include <iterator>
 #include <string>
 
+#include "pty/vterm_pty.h"
+
 namespace {
-
-int master = -1;
-std::string output;
-
-long NowMs() {
-  using namespace std::chrono;
-  return static_cast<long>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-}
-
-// Reads until the program has written nothing for quietMs, answering cursor probes.
-void Settle(int quietMs, int limitMs) {
-  const long until = NowMs() + limitMs;
-  std::size_t answered = 0;
-  for (;;) {
-    pollfd fd{master, POLLIN, 0};
-    if (poll(&fd, 1, quietMs) <= 0 || NowMs() > until) return;
-    char buffer[4096];
-    const ssize_t n = read(master, buffer, sizeof buffer);
-    if (n <= 0) return;
-    output.append(buffer, static_cast<std::size_t>(n));
-    for (std::size_t at; (at = output.find("\x1b[6n", answered)) != std::string::npos; answered = at + 4) {
-      // One column moved for the two-byte probe character: a UTF-8 terminal.
-      const char answer[] = "\x1b[1;2R";
-      if (write(master, answer, sizeof answer - 1) < 0) std::perror("write");
-    }
-  }
-}
 
 long CpuMs(const rusage& usage) {
   return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000L +
@@ -87,12 +56,14 @@ long ProcCpuMs(pid_t pid) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool controlling = true, stalled = false;
+  vtpty::Options options;
+  options.errorFile = "-";
+  bool stalled = false;
   std::string keys;
   int i = 1;
   for (; i < argc && argv[i][0] == '-'; ++i) {
     if (std::strcmp(argv[i], "--no-ctty") == 0)
-      controlling = false;
+      options.noControllingTerminal = true;
     else if (std::strcmp(argv[i], "--stalled") == 0)
       stalled = true;
     else if (std::strcmp(argv[i], "--keys") == 0 && i + 1 < argc)
@@ -102,58 +73,37 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s [--no-ctty] [--stalled] [--keys TEXT] program [args...]\n", argv[0]);
     return 2;
   }
-  int slave = -1;
-  winsize size{25, 80, 0, 0};
-  if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) {
-    std::perror("openpty");
-    return 2;
-  }
-  const pid_t pid = fork();
-  if (pid == 0) {
-    setsid();
-    if (controlling) ioctl(slave, TIOCSCTTY, 0);
-    dup2(slave, 0);
-    dup2(slave, 1);
-    close(slave);
-    close(master);
-    execvp(argv[i], argv + i);
-    _exit(127);
-  }
-  close(slave);
-  Settle(300, 5000);
+  vtpty::Terminal t;
+  if (!vtpty::Start(t, options, std::vector<std::string>(argv + i, argv + argc))) return 2;
+  vtpty::Settle(t, 300, 5000);
   for (char key : keys) {
-    if (write(master, &key, 1) < 0) std::perror("write");
-    Settle(100, 3000);
+    vtpty::Type(t, std::string_view(&key, 1));
+    vtpty::Settle(t, 100, 3000);
   }
 
   if (stalled) {
     // Each resize is a whole screen anew, a few KiB, until the pty's buffer is full.
     for (int n = 0; n < 200; ++n) {
       winsize other{25, static_cast<unsigned short>(n % 2 == 0 ? 81 : 80), 0, 0};
-      ioctl(master, TIOCSWINSZ, &other);
+      ioctl(t.master, TIOCSWINSZ, &other);
       usleep(5000);
     }
     usleep(300 * 1000);
   }
+  const pid_t pid = t.child;
   const long cpuBefore = ProcCpuMs(pid);
-  const long closedAt = NowMs();
+  const long closedAt = vtpty::NowMs();
   if (stalled)
     kill(pid, SIGHUP);
   else
-    close(master);
-  int status = 0;
-  rusage usage{};
-  pid_t ended = 0;
-  while ((ended = wait4(pid, &status, WNOHANG, &usage)) == 0 && NowMs() - closedAt < 3000) usleep(2000);
-  const long exitMs = NowMs() - closedAt;
-  if (ended == 0) {
+    vtpty::HangUp(t);
+  const int code = vtpty::WaitExit(t, 3000);
+  const long exitMs = vtpty::NowMs() - closedAt;
+  if (code < 0) {
     const long cpu = ProcCpuMs(pid) - cpuBefore;
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
     std::printf("exit_ms=%ld cpu_ms=%ld status=timeout\n", exitMs, cpu);
     return 1;
   }
-  const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  std::printf("exit_ms=%ld cpu_ms=%ld status=%d\n", exitMs, CpuMs(usage) - cpuBefore, code);
+  std::printf("exit_ms=%ld cpu_ms=%ld status=%d\n", exitMs, CpuMs(t.usage) - cpuBefore, code);
   return 0;
 }

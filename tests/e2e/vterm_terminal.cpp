@@ -244,17 +244,10 @@ bool Step(const std::string& dir, const std::string& line, Expectation& e) {
 int main(int argc, char** argv) {
   int arg = 1;
   vtpty::Options options;
-  for (; arg < argc && argv[arg][0] == '-'; ++arg) {
-    if (std::strcmp(argv[arg], "--cp437") == 0) options.cp437Caller = true;
-    if (std::strcmp(argv[arg], "--silent") == 0) options.silent = true;
-    if (std::strcmp(argv[arg], "--late") == 0 && arg + 1 < argc) options.lateMs = std::atol(argv[++arg]);
-    if (std::strcmp(argv[arg], "--cterm") == 0) options.cp437Caller = options.cterm = true;
-    if (std::strcmp(argv[arg], "--term") == 0 && arg + 1 < argc) options.term = argv[++arg];
+  while (arg < argc && vtpty::TakeOption(argc, argv, arg, options)) {
   }
-  if (argc - arg < 2) {
-    std::fprintf(stderr,
-                 "usage: vterm_terminal [--cp437] [--cterm] [--silent] [--late MS] [--term NAME] DIR program "
-                 "[args...] <script\n");
+  if (argc - arg < 2 || argv[arg][0] == '-') {
+    std::fprintf(stderr, "usage: vterm_terminal %s DIR program [args...] <script\n", vtpty::OptionsUsage);
     return 2;
   }
   std::string dir = argv[arg++];

@@ -6,14 +6,17 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vterm.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "common/cp437.h"
 
@@ -85,6 +88,8 @@ void TerminalAnswer(const char* bytes, std::size_t length, void* user) {
   std::string answer(bytes, length);
   if (t.options.cterm && answer.rfind("\x1b[?", 0) == 0 && answer.back() == 'c')
     answer = "\x1b[=67;84;101;114;109;1;332c";
+  if (t.options.answer) t.options.answer(t, answer);
+  if (answer.empty()) return;
   if (t.options.lateMs > 0)
     t.lateAnswers.push_back({NowMs() + t.options.lateMs, answer});
   else
@@ -129,22 +134,30 @@ int PcColour(const VTermColor& colour, bool background) {
   return best;
 }
 
-// The program, in the child of forkpty: its directory, environment and standard error.
-[[noreturn]] void Exec(const Options& o, const std::vector<std::string>& argv) {
+// The program, in the child: the pty as its terminal, its directory, environment and standard
+// error. A code page 437 caller comes through a board, which says UTF-8 in its own LANG.
+[[noreturn]] void Exec(const Options& o, int slave, const std::vector<std::string>& argv) {
+  setsid();
+  if (!o.noControllingTerminal) ioctl(slave, TIOCSCTTY, 0);
+  dup2(slave, 0);
+  dup2(slave, 1);
+  if (o.errorFile != "-") dup2(slave, 2);
+  if (slave > 2) close(slave);
   if (!o.directory.empty() && chdir(o.directory.c_str()) != 0) _exit(126);
   std::string term = o.term.empty() ? (o.cp437Caller ? "ansi" : "xterm-256color") : o.term;
   if (term == "-")
     unsetenv("TERM");
   else
     setenv("TERM", term.c_str(), 1);
-  if (!o.errorFile.empty() && !freopen(o.errorFile.c_str(), "w", stderr)) _exit(126);
+  if (!o.errorFile.empty() && o.errorFile != "-" && !freopen(o.errorFile.c_str(), "w", stderr)) _exit(126);
   setenv("LANG", o.cp437Caller ? "en_US.UTF-8" : "C.UTF-8", 1);
-  unsetenv("LC_ALL");
-  unsetenv("LC_CTYPE");
-  unsetenv("COLORTERM");
-  unsetenv("NO_COLOR");
+  for (const char* name : {"LC_ALL", "LC_CTYPE", "COLORTERM", "NO_COLOR", "ESCDELAY", "TMUX"}) unsetenv(name);
   for (const std::string& variable : o.environment) putenv(const_cast<char*>(variable.c_str()));
   if (o.inheritedFd >= 0) fcntl(o.inheritedFd, F_SETFD, 0);
+  if (o.launch) {
+    o.launch(argv);
+    _exit(127);
+  }
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
@@ -204,22 +217,55 @@ bool Start(Terminal& t, const Options& options, const std::vector<std::string>& 
   vterm_screen_set_callbacks(t.screen, &callbacks, &t);
   vterm_screen_reset(t.screen, 1);
 
+  if (!options.shownBefore.empty()) Show(t, options.shownBefore);
+
   winsize size{};
-  size.ws_col = static_cast<unsigned short>(options.columns);
-  size.ws_row = static_cast<unsigned short>(options.rows);
-  t.child = forkpty(&t.master, nullptr, nullptr, &size);
-  if (t.child < 0) {
-    std::perror("forkpty");
+  if (!options.sizeUnknown) {
+    size.ws_col = static_cast<unsigned short>(options.columns);
+    size.ws_row = static_cast<unsigned short>(options.rows);
+  }
+  int slave = -1;
+  if (openpty(&t.master, &slave, nullptr, nullptr, &size) != 0) {
+    std::perror("openpty");
     return false;
   }
-  if (t.child == 0) Exec(options, argv);
+  t.child = fork();
+  if (t.child < 0) {
+    std::perror("fork");
+    return false;
+  }
+  if (t.child == 0) {
+    close(t.master);
+    Exec(t.options, slave, argv);
+  }
+  close(slave);
   // Programs started later do not keep this terminal open.
   fcntl(t.master, F_SETFD, FD_CLOEXEC);
   return true;
 }
 
+bool TakeOption(int argc, char** argv, int& i, Options& o) {
+  const std::string option = argv[i];
+  const bool valued = option == "--late" || option == "--term";
+  if (valued && i + 1 >= argc) return false;
+  if (option == "--cp437")
+    o.cp437Caller = true;
+  else if (option == "--cterm")
+    o.cp437Caller = o.cterm = true;
+  else if (option == "--silent")
+    o.silent = true;
+  else if (option == "--late")
+    o.lateMs = std::atol(argv[i + 1]);
+  else if (option == "--term")
+    o.term = argv[i + 1];
+  else
+    return false;
+  i += valued ? 2 : 1;
+  return true;
+}
+
 bool TakeOutput(Terminal& t) {
-  if (t.exitCode >= 0) return false;
+  if (t.exitCode >= 0 || t.master < 0) return false;
   char buffer[4096];
   ssize_t n = read(t.master, buffer, sizeof buffer);
   if (n > 0) {
@@ -227,15 +273,13 @@ bool TakeOutput(Terminal& t) {
     return true;
   }
   if (n < 0 && (errno == EAGAIN || errno == EINTR)) return true;
-  int status = 0;
-  waitpid(t.child, &status, 0);
-  t.child = -1;
-  t.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  // The slave side is closed: the program has ended, or is about to.
+  WaitExit(t, -1);
   return false;
 }
 
 bool Run(Terminal& t, int ms) {
-  if (t.exitCode >= 0) return false;
+  if (t.exitCode >= 0 || t.master < 0) return false;
   ms = SendDueAnswers(t, ms);
   pollfd fd{t.master, POLLIN, 0};
   if (poll(&fd, 1, ms) > 0) return TakeOutput(t);
@@ -272,8 +316,50 @@ void MouseButton(Terminal& t, int button, bool pressed) {
 void Stop(Terminal& t) {
   if (t.child <= 0) return;
   kill(t.child, SIGKILL);
-  waitpid(t.child, nullptr, 0);
+  WaitExit(t, -1);
+}
+
+void HangUp(Terminal& t) {
+  if (t.master >= 0) close(t.master);
+  t.master = -1;
+}
+
+int WaitExit(Terminal& t, int ms) {
+  if (t.child <= 0) return t.exitCode;
+  // A descriptor that becomes readable when the child ends: the wait blocks, with a limit.
+  const int pidFd = static_cast<int>(syscall(SYS_pidfd_open, t.child, 0));
+  if (pidFd >= 0) {
+    pollfd fd{pidFd, POLLIN, 0};
+    while (poll(&fd, 1, ms) < 0 && errno == EINTR) {
+    }
+    close(pidFd);
+  }
+  int status = 0;
+  const pid_t ended = wait4(t.child, &status, ms < 0 || pidFd < 0 ? 0 : WNOHANG, &t.usage);
+  if (ended != t.child) return -1;
   t.child = -1;
+  t.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return t.exitCode;
+}
+
+bool Settle(Terminal& t, int quietMs, int limitMs) {
+  const long end = NowMs() + limitMs;
+  while (NowMs() < end) {
+    const int wait = SendDueAnswers(t, quietMs);
+    pollfd fd{t.master, POLLIN, 0};
+    const int ready = t.master < 0 ? -1 : poll(&fd, 1, wait);
+    if (ready < 0) return false;
+    if (ready == 0 && wait == quietMs) return true;
+    if (ready > 0 && !TakeOutput(t)) return false;
+  }
+  return true;
+}
+
+void Show(Terminal& t, std::string_view bytes) { vterm_input_write(t.vt, bytes.data(), bytes.size()); }
+
+bool CursorReport(const std::string& answer, int& row, int& column) {
+  char final = 0;
+  return std::sscanf(answer.c_str(), "\x1b[%d;%d%c", &row, &column, &final) == 3 && final == 'R';
 }
 
 Look Shown(const Terminal& t, int row, int column) {
