@@ -70,10 +70,10 @@ while read -r run options; do
   [ "$asked" = 2 ] || e2e_fail "$run: the cursor position asked for $asked times"
   [ "$(cat $run/rc)" = 0 ] || e2e_fail "exit code $(cat $run/rc) with late answers"
 done <<'EOF'
-late --late
-shiftf3 --late --shift-f3
-late-xterm --late --term xterm-256color
-shiftf3-xterm --late --shift-f3 --term xterm-256color
+late --late 700
+shiftf3 --late 700 --shift-f3
+late-xterm --late 700 --term xterm-256color
+shiftf3-xterm --late 700 --shift-f3 --term xterm-256color
 EOF
 # Stopped by SIGTSTP as a shell's job: the terminal's modes are given back meanwhile, and on
 # continuing the screen is whole again.

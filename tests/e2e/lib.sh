@@ -46,6 +46,8 @@
 #                              door_board.py); pid, rc and stderr as for e2e_start
 #   e2e_need_vterm             fail unless $E2E_VTERM, libvterm as the terminal (see
 #                              vterm_terminal.cpp), was built; $E2E_SCREENS: the stored images
+#   (The helpers share one pty harness, tests/pty/vterm_pty.h, and its options for the caller's
+#   terminal: --cp437, --cterm, --silent, --late MS, --term NAME; pyte_terminal.py takes the same.)
 set -u
 export LC_ALL=C.UTF-8  # tmux and the column arithmetic of the tests need a UTF-8 locale
 

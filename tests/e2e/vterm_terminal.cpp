@@ -4,6 +4,7 @@
 // for cell, character and colour, with stored screen images and texts laid over them.
 //
 //   vterm_terminal [--cp437] [--cterm] [--silent] [--late MS] [--term NAME] DIR program [args...]  <script
+//     the caller's terminal, as for every harness of tests/pty/vterm_pty.h:
 //     --cp437     a code page 437 caller: every byte from 80h up is shown as its CP437 glyph
 //                 (the board's environment: LANG=en_US.UTF-8, TERM=ansi unless --term)
 //     --cterm     a code page 437 caller with SyncTERM's CTerm: it answers ESC[c as CTerm and

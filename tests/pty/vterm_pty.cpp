@@ -211,7 +211,7 @@ bool Start(Terminal& t, const Options& options, const std::vector<std::string>& 
   vterm_set_utf8(t.vt, 1);
   if (!options.silent) vterm_output_set_callback(t.vt, TerminalAnswer, &t);
   t.screen = vterm_obtain_screen(t.vt);
-  vterm_screen_enable_altscreen(t.screen, 1);
+  vterm_screen_enable_altscreen(t.screen, options.alternateScreen ? 1 : 0);
   static VTermScreenCallbacks callbacks{};
   callbacks.settermprop = SetTermProp;
   vterm_screen_set_callbacks(t.screen, &callbacks, &t);

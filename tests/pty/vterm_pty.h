@@ -50,6 +50,7 @@ struct Options {
   std::string term;
 
   int rows = Rows, columns = Columns;
+  bool alternateScreen = true;           // false: the terminal has none (?1049h switches nothing)
   bool sizeUnknown = false;              // the pty reports 0 x 0: the program must ask
   bool noControllingTerminal = false;    // the pty is not its controlling terminal: no SIGHUP
   std::string shownBefore;               // what the terminal shows before the program starts
