@@ -3,13 +3,21 @@
 # program runs on a pseudo-terminal of 80 x 25; pyte answers its cursor reports from its own
 # cursor, which moves by the width that function gives each character.
 #
-#   pyte_terminal.py [--ambiguous-wide] KSLAPP OUT.json
+#   pyte_terminal.py [--ambiguous-wide] [--cp437] [--cterm] [--silent] [--late MS] [--term NAME]
+#                    KSLAPP OUT.json
 #     --ambiguous-wide  East Asian ambiguous characters take two columns (xterm -cjk_width,
 #                       GNOME Terminal, iTerm2 set so); otherwise one, as wcwidth says
+#     --cp437, --cterm, --silent, --late MS, --term NAME: the caller's terminal, as for the C++
+#                       harnesses (tests/pty/vterm_pty.h): a code page 437 caller (every byte
+#                       from 80h up shown as its CP437 glyph; with --cterm SyncTERM's CTerm, its
+#                       device attributes and control glyphs), no answers, answers MS late,
+#                       TERM (default ansi for a code page 437 caller, else xterm-256color; "-"
+#                       leaves it unset)
 #   Walks through the intro, the menu and the coder form and writes OUT.json: for each screen
 #   its 25 rows of cells [character, foreground, background, bold, blink, reverse] (blink
 #   where this pyte has it; a wide character is followed by a cell of ""), and the program's
 #   exit code.
+import argparse
 import fcntl
 import json
 import os
@@ -26,9 +34,22 @@ import pyte
 import pyte.screens
 from wcwidth import wcwidth
 
-AMBIGUOUS_WIDE = "--ambiguous-wide" in sys.argv
-args = [a for a in sys.argv[1:] if not a.startswith("--")]
-KSLAPP, OUT = args
+parser = argparse.ArgumentParser()
+parser.add_argument("--ambiguous-wide", action="store_true")
+parser.add_argument("--cp437", action="store_true")
+parser.add_argument("--cterm", action="store_true")
+parser.add_argument("--silent", action="store_true")
+parser.add_argument("--late", type=int, default=0, metavar="MS")
+parser.add_argument("--term", default="")
+parser.add_argument("kslapp")
+parser.add_argument("out")
+options = parser.parse_args()
+options.cp437 = options.cp437 or options.cterm
+AMBIGUOUS_WIDE = options.ambiguous_wide
+KSLAPP, OUT = options.kslapp, options.out
+TERM = options.term or ("ansi" if options.cp437 else "xterm-256color")
+# The control codes a CTerm obeys; it shows the glyphs of the others.
+OBEYED = {0x00, 0x07, 0x08, 0x09, 0x0A, 0x0D, 0x1B}
 
 
 def width(char):
@@ -45,16 +66,37 @@ class Terminal(pyte.Screen):
     def __init__(self, master):
         super().__init__(80, 25)
         self.master = master
+        self.late = []  # (due time, bytes) of the answers a slow line holds back
 
     def write_process_input(self, data):
-        os.write(self.master, data.encode())
+        """pyte's answers: none where silent, CTerm's device attributes, late on a slow line."""
+        if options.silent:
+            return
+        if options.cterm and data.startswith("\x1b[?") and data.endswith("c"):
+            data = "\x1b[=67;84;101;114;109;1;332c"
+        if options.late:
+            self.late.append((time.monotonic() + options.late / 1000, data.encode()))
+        else:
+            os.write(self.master, data.encode())
+
+    def send_due_answers(self, seconds):
+        """Sends the answers that are due; the time until the next one, at most seconds."""
+        now = time.monotonic()
+        while self.late and self.late[0][0] <= now:
+            os.write(self.master, self.late.pop(0)[1])
+        return min([seconds] + [due - now for due, _ in self.late[:1]])
 
 
 pid, master = pty.fork()
 if pid == 0:
     fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
-    os.environ.update(TERM="xterm-256color", LANG="C.UTF-8")
-    for name in ("LC_ALL", "LC_CTYPE", "COLORTERM", "NO_COLOR"):
+    # A code page 437 caller comes through a board, which says UTF-8 in its own LANG.
+    os.environ.update(LANG="en_US.UTF-8" if options.cp437 else "C.UTF-8")
+    if TERM == "-":
+        os.environ.pop("TERM", None)
+    else:
+        os.environ.update(TERM=TERM)
+    for name in ("LC_ALL", "LC_CTYPE", "COLORTERM", "NO_COLOR", "ESCDELAY", "TMUX"):
         os.environ.pop(name, None)
     os.execv(KSLAPP, [KSLAPP])
 
@@ -64,7 +106,16 @@ screen = Terminal(master)
 for y in range(25):
     for x in range(80):
         screen.buffer[y][x] = screen.default_char
-stream = pyte.ByteStream(screen)
+stream = pyte.Stream(screen) if options.cp437 else pyte.ByteStream(screen)
+
+
+def shown(data):
+    """The program's bytes as a code page 437 terminal takes them."""
+    text = []
+    for byte in data:
+        glyph = byte >= 0x80 or (options.cterm and (byte < 0x20 or byte == 0x7F) and byte not in OBEYED)
+        text.append(bytes([byte]).decode("cp437") if glyph else chr(byte))
+    return "".join(text)
 
 
 def pump(seconds):
@@ -74,8 +125,11 @@ def pump(seconds):
         left = end - time.monotonic()
         if left <= 0:
             return True
-        ready, _, _ = select.select([master], [], [], left)
+        wait = screen.send_due_answers(left)
+        ready, _, _ = select.select([master], [], [], wait)
         if not ready:
+            if wait < left:
+                continue
             return True
         try:
             data = os.read(master, 65536)
@@ -83,7 +137,7 @@ def pump(seconds):
             return False
         if not data:
             return False
-        stream.feed(data)
+        stream.feed(shown(data) if options.cp437 else data)
 
 
 def row_text(row):
