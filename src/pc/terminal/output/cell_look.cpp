@@ -32,10 +32,15 @@ CellLook LookOf(uint8_t character, uint8_t attribute, bool underPointer, const R
   bool space = mode.charset == Charset::Cp437 ? look.shown == ' ' : cp437::ToUnicode[look.shown] == U' ';
   // An erased cell takes the background but neither underline nor reverse.
   look.blank = space && !look.rendition.underline && !look.rendition.reverse;
+  look.anyBold = look.blank && mode.colours != Colours::Monochrome;
+  // In the monochrome look nothing of a blank's attribute shows, its blink neither (which some
+  // terminals would show as a bright background): it is drawn plain.
+  if (look.blank && !look.anyBold) look.rendition = Rendition{};
   Rendition packed = look.rendition;
   if (look.blank) {
     look.shown = ' ';
-    // Blink stays part of a blank's look: some terminals show it as a bright background.
+    // In colour, blink stays part of a blank's look: some terminals show it as a bright
+    // background.
     packed.foreground = 0;
     packed.bold = false;
     packed.dim = false;

@@ -22,8 +22,13 @@ struct CellLook {
   uint8_t shown = ' ';  // the character drawn
   Rendition rendition;
   // Shows its background only (no underline, no reverse): drawn in any foreground and
-  // brightness, and an erase draws it just as well.
+  // dimness, and an erase draws it just as well.
   bool blank = false;
+  // A blank that is drawn in any brightness too: in colour, where brightness is part of the
+  // foreground it does not show. In the monochrome look bold is a font, which a terminal may
+  // fake by drawing each glyph twice a pixel apart: a blank drawn bold beside a block glyph
+  // would keep the pixel that spills over. There a blank is drawn neither bold nor blinking.
+  bool anyBold = false;
   uint32_t packed = 0;  // what the terminal shows, packed: a blank without its foreground
 };
 

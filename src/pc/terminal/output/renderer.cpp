@@ -72,14 +72,15 @@ void TakeTargets(LastCells& last, const Frame& frame, const RenderMode& mode, Ce
   last.keepUserCells = frame.keepUserCells;
 }
 
-// The rendition to draw a look in: a blank keeps the current foreground, brightness and dimness.
+// The rendition to draw a look in: a blank keeps the current foreground and dimness, and in
+// colour its brightness.
 Rendition DrawingRendition(const Pen& pen, const CellLook& look) {
   Rendition r = look.rendition;
   if (look.blank && pen.renditionKnown) {
     r.foreground = pen.rendition.foreground;
-    r.bold = pen.rendition.bold;
     r.dim = pen.rendition.dim;
   }
+  if (look.anyBold && pen.renditionKnown) r.bold = pen.rendition.bold;
   return r;
 }
 
@@ -103,7 +104,8 @@ bool Shows(const TerminalState& state, const Targets& targets, int i, uint32_t p
 // Whether a look drawn in rendition r shows as it is to show.
 bool DrawsIn(const CellLook& look, const Rendition& r) {
   Rendition shown = r;
-  if (look.blank) shown.foreground = look.rendition.foreground, shown.bold = look.rendition.bold;
+  if (look.blank) shown.foreground = look.rendition.foreground, shown.dim = look.rendition.dim;
+  if (look.anyBold) shown.bold = look.rendition.bold;
   return shown == look.rendition;
 }
 
@@ -162,9 +164,9 @@ void MoveAlong(TerminalState& state, const Targets& targets, int column, int row
   pen.column = column;
 }
 
-// The rendition to draw cell i in. A blank keeps the current foreground and brightness, unless
-// its background changes anyway: then it takes those of the next character to draw on its row,
-// which is then drawn without a change of its own.
+// The rendition to draw cell i in. A blank keeps the current foreground and dimness (and in
+// colour its brightness), unless its background changes anyway: then it takes those of the next character
+// to draw on its row, which is then drawn without a change of its own.
 Rendition RenditionFor(const TerminalState& state, const Targets& targets, int i) {
   const CellLook& look = targets[i].look;
   Rendition r = DrawingRendition(state.pen, look);

@@ -64,6 +64,60 @@ TEST(CellLookTest, ABlanksForegroundIsNotPartOfItsLookButBlinkIs) {
             term::LookOf('a', 0x1E, false, Utf8Sixteen).packed);
 }
 
+// What a blank is drawn in: in colour its background and blink, in any foreground and
+// brightness; in the monochrome look nothing of its attribute, plain (it may keep a dimness
+// drawn in already, see the renderer), also on a VT100.
+struct BlankCase {
+  const char* name;
+  RenderMode mode;
+  uint8_t attribute;
+  bool blank, anyBold, bold, dim, blink, underline, reverse;
+  uint8_t background;
+};
+
+class BlankTest : public ::testing::TestWithParam<BlankCase> {};
+
+TEST_P(BlankTest, Rendition) {
+  const BlankCase& c = GetParam();
+  term::CellLook look = term::LookOf(' ', c.attribute, false, c.mode);
+  EXPECT_EQ(look.blank, c.blank);
+  EXPECT_EQ(look.anyBold, c.anyBold);
+  EXPECT_EQ(look.rendition.bold, c.bold);
+  EXPECT_EQ(look.rendition.dim, c.dim);
+  EXPECT_EQ(look.rendition.blink, c.blink);
+  EXPECT_EQ(look.rendition.underline, c.underline);
+  EXPECT_EQ(look.rendition.reverse, c.reverse);
+  EXPECT_EQ(look.rendition.background, c.background);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Blanks, BlankTest,
+    ::testing::Values(
+        // name, mode, attribute, blank, any bold, bold, dim, blink, underline, reverse, background
+        BlankCase{"MonoBright", Utf8Mono, 0x0F, true, false, false, false, false, false, false, 0},
+        BlankCase{"MonoBrightBlinking", Utf8Mono, 0x8F, true, false, false, false, false, false, false, 0},
+        BlankCase{"MonoDarkGrey", Utf8MonoDim, 0x08, true, false, false, false, false, false, false, 0},
+        BlankCase{"MonoBlack", Utf8Mono, 0x00, true, false, false, false, false, false, false, 0},
+        BlankCase{"Vt100Bright", Vt100, 0x0F, true, false, false, false, false, false, false, 0},
+        BlankCase{"Vt100Blinking", Vt100, 0x87, true, false, false, false, false, false, false, 0},
+        // Underline and reverse show on a blank: it keeps them, and its brightness with them.
+        BlankCase{"MonoUnderlinedBright", Utf8Mono, 0x09, false, false, true, false, false, true, false, 0},
+        BlankCase{"MonoReverseBlinking", Utf8Mono, 0xF0, false, false, false, false, true, false, true, 0},
+        // In colour the background shows, and blink may (a bright background on some terminals).
+        BlankCase{"SixteenBlinkingOnBlue", Utf8Sixteen, 0x9E, true, true, false, false, true, false, false,
+                  1},
+        BlankCase{"Cp437BrightOnRed", Cp437, 0x4F, true, true, true, false, false, false, false, 4},
+        BlankCase{"TrueColourOnCyan", Utf8True, 0x37, true, true, false, false, false, false, false, 3}),
+    [](const ::testing::TestParamInfo<BlankCase>& info) { return std::string(info.param.name); });
+
+TEST(CellLookTest, AMonochromeBlanksAttributeIsNoPartOfItsLook) {
+  auto packed = [](uint8_t attribute) { return term::LookOf(' ', attribute, false, Utf8Mono).packed; };
+  for (uint8_t attribute : {0x00, 0x08, 0x0F, 0x80, 0x87, 0x8F, 0x77})
+    EXPECT_EQ(packed(attribute), packed(0x07)) << int(attribute);
+  EXPECT_NE(packed(0x01), packed(0x07));
+  EXPECT_NE(packed(0x70), packed(0x07));
+}
+
 TEST(CellLookTest, PointerSwapsTheColoursOfTheCell) {
   term::CellLook look = term::LookOf('M', 0x1E, true, Utf8Sixteen);
   EXPECT_EQ(look.rendition.foreground, 0x09);

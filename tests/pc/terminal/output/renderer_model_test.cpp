@@ -180,7 +180,12 @@ bool Shows(const Cell& cell, uint8_t character, uint8_t attribute, const RenderM
   uint8_t shown = term::ShownCharacter(character, attribute, mode);
   Rendition r = term::RenditionOf(attribute, mode);
   char32_t expected = mode.charset == Charset::Cp437 ? shown : cp437::ToUnicode[shown];
-  if (expected == U' ' && !r.underline && !r.reverse)  // a blank: only its background shows
+  // A blank: only its background shows; in the monochrome look nothing of it, and it is drawn
+  // neither bold (a terminal's faked bold would spill into it) nor blinking there.
+  if (expected == U' ' && !r.underline && !r.reverse && mode.colours == Colours::Monochrome)
+    return cell.character == U' ' && !cell.rendition.bold && !cell.rendition.blink &&
+           !cell.rendition.underline && !cell.rendition.reverse;
+  if (expected == U' ' && !r.underline && !r.reverse)
     return cell.character == U' ' && cell.rendition.background == r.background &&
            cell.rendition.blink == r.blink && !cell.rendition.underline && !cell.rendition.reverse;
   Rendition drawn = cell.rendition;
