@@ -70,4 +70,27 @@ TEST_F(TerminalAbilities, FollowTerminfo) {
   }
 }
 
+// The alternate screen is entered and left as terminfo's entry says (xterm's also saves and puts
+// back the window title, rxvt's resets the scrolling region); xterm's where terminfo does not
+// know the terminal, and for a code page 437 caller, whatever its TERM.
+TEST_F(TerminalAbilities, TheAlternateScreenAsTerminfoEntersIt) {
+  for (const Kind& k : Kinds) {
+    if (!k.alternate) continue;
+    if (k.term == nullptr)
+      unsetenv("TERM");
+    else
+      setenv("TERM", k.term, 1);
+    const char* name = k.term == nullptr ? "(unset)" : k.term;
+    const term::SequenceTable utf8 = term::ChooseSequences(true, 1);
+    EXPECT_NE(utf8.enterAlternate.find("\x1b[?1049h"), std::string::npos) << name;
+    EXPECT_NE(utf8.leaveAlternate.find("\x1b[?1049l"), std::string::npos) << name;
+    if (!term::KnownToTerminfo(1)) {
+      EXPECT_EQ(utf8.enterAlternate, term::sequence::EnterAlternate) << name;
+      EXPECT_EQ(utf8.leaveAlternate, term::sequence::LeaveAlternate) << name;
+    }
+    const term::SequenceTable cp437 = term::ChooseSequences(false, 1);
+    EXPECT_EQ(cp437.enterAlternate, term::sequence::EnterAlternate) << name;
+  }
+}
+
 }  // namespace

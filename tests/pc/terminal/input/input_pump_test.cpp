@@ -1,0 +1,81 @@
+// Input taken into the devices: keys and clicks made under the notice of a terminal too small
+// reach nothing (an extended key stays whole, a button let go is let go), and a click on a
+// 24-row terminal lands on the page row that the terminal's row shows.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "pc/terminal/session/session.h"
+
+namespace {
+
+using term::InputEvent;
+using term::terminal;
+
+InputEvent Key(uint8_t code) { return {.kind = InputEvent::Key, .code = code}; }
+InputEvent Mouse(uint16_t column, uint16_t row, uint16_t buttons) {
+  return {.kind = InputEvent::Mouse, .column = column, .row = row, .buttons = buttons};
+}
+
+std::string Keys() {
+  std::string keys;
+  while (pc::KeyBuffered(terminal.keyboard)) keys += static_cast<char>(pc::TakeKey(terminal.keyboard));
+  return keys;
+}
+
+class InputPump : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    terminal.screen = term::ScreenState{};
+    terminal.keyboard = pc::KeyboardBuffer{};
+    // A mouse whose pointer is hidden: no frame is drawn when it moves.
+    terminal.mouse = pc::MouseDriver{.installed = true};
+  }
+  void Take(std::vector<InputEvent> events) { term::TakeEvents(events); }
+};
+
+TEST_F(InputPump, UnderTheNoticeKeysAndClicksReachNothing) {
+  terminal.screen.notice = true;
+  Take({Key('a'), Key(0), Key(0x48), Mouse(5, 5, 1)});
+  EXPECT_EQ(Keys(), "");
+  pc::MouseRegisters state{.ax = pc::MouseReadState};
+  pc::CallMouseDriver(terminal.mouse, state);
+  EXPECT_EQ(state.bx, 0);
+  terminal.screen.notice = false;
+  Take({Key('b')});
+  EXPECT_EQ(Keys(), "b");
+}
+
+TEST_F(InputPump, AnExtendedKeyBegunBeforeTheNoticeStaysWhole) {
+  Take({Key(0)});
+  terminal.screen.notice = true;
+  Take({Key(0x48), Key('x')});
+  EXPECT_EQ(Keys(), std::string("\0\x48", 2));
+}
+
+TEST_F(InputPump, AButtonLetGoUnderTheNoticeIsLetGo) {
+  Take({Mouse(5, 5, 1)});
+  terminal.screen.notice = true;
+  Take({Mouse(5, 5, 0)});
+  pc::MouseRegisters state{.ax = pc::MouseReadState};
+  pc::CallMouseDriver(terminal.mouse, state);  // the press made before still counts once
+  pc::CallMouseDriver(terminal.mouse, state);
+  EXPECT_EQ(state.bx, 0);
+}
+
+TEST_F(InputPump, AClickOnTwentyFourRowsLandsOnThePageRowShown) {
+  struct Case {
+    int leftOut;           // 0-based page row left out, -1 none
+    uint16_t terminalRow;  // 1-based
+    uint16_t pixelY;       // the page row's first pixel
+  } cases[] = {{-1, 24, 23 * 8}, {24, 24, 23 * 8}, {23, 24, 24 * 8}, {23, 5, 4 * 8}};
+  for (const Case& c : cases) {
+    terminal.screen.rowMapping.leftOut = c.leftOut;
+    Take({Mouse(10, c.terminalRow, 0)});
+    EXPECT_EQ(terminal.mouse.y, c.pixelY) << c.leftOut << " " << c.terminalRow;
+    EXPECT_EQ(terminal.mouse.x, 9 * 8);
+  }
+}
+
+}  // namespace
