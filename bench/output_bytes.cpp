@@ -8,9 +8,10 @@
 // are that key's frame.
 //
 // What each side is given, so that neither is favoured:
-// - Ours: the renderer with the options the terminal PC chooses for a UTF-8 xterm-256color
-//   (the 256-colour palette's entries nearest to the VGA colours, cursor shapes, erasing as
-//   terminfo's bce and ech allow), the alternate screen switched as the terminal PC does it.
+// - Ours: the terminal PC's own composition of the devices into frames (term::Compose) on the
+//   screen state it sets up for a UTF-8 xterm-256color (the 256-colour palette's entries
+//   nearest to the VGA colours, cursor shapes, erasing as terminfo's bce and ech allow, its
+//   alternate screen), fed with the virtual PC's page, cursor and mouse.
 // - ncurses: newterm on the same TERM, start_color with use_default_colors (so an update does
 //   not end by setting an explicit white on black), a colour pair for every foreground and
 //   background in the same palette entries, the same characters and blink. A blank shows only its background,
@@ -34,6 +35,7 @@
 #include "common/cp437.h"
 #include "forms/field_table.h"
 #include "pc/terminal/output/renderer.h"
+#include "pc/terminal/output/screen_state.h"
 #include "pc/terminal/output/vga_palette.h"
 #include "pc/terminal/session/environment.h"
 #include "pc/video_ram.h"
@@ -50,10 +52,9 @@ std::vector<Step> Steps;
 std::vector<std::size_t> KeyStep;  // the step each scripted key code starts
 std::size_t KeysRead = 0, Current = 0;
 
-// Our side: the renderer with what the terminal PC keeps around it on an xterm.
-term::TerminalState Shown;
+// Our side: the terminal PC's screen state on an xterm.
+term::ScreenState Screen;
 term::RenderMode Mode;  // as the terminal PC chooses it for xterm-256color: see ChooseMode
-bool UserScreen = false;
 
 // The ncurses side: a screen on a temporary file, its size read back after every update.
 SCREEN* Curses = nullptr;
@@ -87,12 +88,21 @@ void ChooseMode() {
   Mode.charset = term::Charset::Utf8;
   Mode.colours = term::ChooseColours(true, fd);
   Mode.cursorShapes = term::TakesCursorShapes(true);
+  Mode.dim = term::TakesDim(fd);
+  Mode.offByReset = !term::EndsAttributesSingly(fd);
   term::ChooseErasing(Mode, fd);
   bool colours = Mode.colours == term::Colours::Sixteen || Mode.colours == term::Colours::Palette256;
   if (!colours || !Mode.eraseLine) {
     std::fprintf(stderr, "output_bytes: terminfo gives no 16- or 256-colour bce xterm-256color\n");
     std::exit(1);
   }
+  // The screen state as the terminal PC sets it up there, its screen modes entered; what that
+  // writes is set-up, as ncurses' is, in no frame.
+  term::Choose(Screen, Mode, term::ChooseSequences(true, fd), term::HasAlternateScreen(true, fd), true,
+               term::TakesCursorColour(true));
+  term::Take(Screen);
+  std::string setUp;
+  term::EnterModes(Screen, setUp);
 }
 
 void StartCurses() {
@@ -162,20 +172,13 @@ void DrawCurses(const uint8_t* page, int pointerColumn, int pointerRow, bool cur
   doupdate();
 }
 
-int UserCells(const uint8_t* page) {
-  int n = 0;
-  for (int i = 0; i < term::Cells; ++i)
-    n += page[2 * i] == term::UserCellChar && page[2 * i + 1] == term::UserCellAttribute;
-  return n;
-}
-
 // One frame of the current screen, to both sides.
 // The fewest bytes a typed character can take: its glyph where the cursor stands, with a change
 // of rendition only where the terminal draws in another one (a blank's foreground does not show).
 long TypedFloor(const uint8_t* page, int column, int row) {
   int i = row * term::Columns + column;
   term::CellLook look = term::LookOf(page[2 * i], page[2 * i + 1], false, Mode);
-  term::Pen pen = Shown.pen;
+  term::Pen pen = Screen.shown.pen;
   term::Rendition rendition = look.rendition;
   if (look.blank && pen.renditionKnown)
     rendition.foreground = pen.rendition.foreground, rendition.bold = pen.rendition.bold;
@@ -184,47 +187,36 @@ long TypedFloor(const uint8_t* page, int column, int row) {
   return static_cast<long>(change.size()) + term::CharacterCost(look.shown, Mode);
 }
 
-void Present(const uint8_t* page, bool cursorVisible, int column, int row, int pointerColumn,
-             int pointerRow) {
+// The frame of the devices, to both sides.
+void Present(const uint8_t* page, const pc::BiosState& bios, const pc::MouseDriver& mouse) {
   static int cursorColumn = 0, cursorRow = 0;  // where the last frame left the cursor
   if (Steps[Current].label == "typed character" && Steps[Current].floor < 0)
     Steps[Current].floor = TypedFloor(page, cursorColumn, cursorRow);
+  const bool cursorVisible = pc::CursorShown(bios);
+  const int column = std::min<int>(bios.cursorColumn, term::Columns - 1);
+  const int row = std::min<int>(bios.cursorRow, term::Rows - 1);
   cursorColumn = column;
   cursorRow = row;
+  int pointerColumn = -1, pointerRow = -1;
+  pc::PointerCell(mouse, pointerColumn, pointerRow);
   std::string out;
-  // As the terminal PC does: the user's screen comes back when most of a row of it shows.
-  bool user = UserCells(page) >= term::Columns;
-  if (user != UserScreen) {
-    UserScreen = user;
-    out += user ? "\x1b[?1049l" : "\x1b[?1049h\x1b[2J";
-    term::Forget(Shown);
-  }
-  term::Frame frame;
-  frame.page = page;
-  frame.cursorVisible = cursorVisible;
-  frame.cursorColumn = column;
-  frame.cursorRow = row;
-  frame.pointerColumn = pointerColumn;
-  frame.pointerRow = pointerRow;
-  frame.keepUserCells = UserScreen;
-  // As the terminal PC allows it on the alternate screen.
-  frame.eraseToLineEnd = Mode.eraseLine && !UserScreen;
-  frame.eraseScreen = frame.eraseToLineEnd;
-  term::Render(Shown, frame, Mode, out);
+  term::Devices devices{page, &bios, &mouse, {}};
+  term::Compose(Screen, devices, false, out);
   Steps[Current].ours += static_cast<long>(out.size());
   DrawCurses(page, pointerColumn, pointerRow, cursorVisible, column, row);
   Steps[Current].curses += CursesBytes();
 }
 
+// The virtual PC's devices as the terminal PC would have them.
 void PresentProgram() {
   std::vector<uint8_t> page = vpc::Page();
-  uint8_t start = vpc::CursorStart();
-  bool visible = (start & 0x60) == 0 && start < 0x14;
-  int column = std::min(vpc::CursorColumn() - 1, term::Columns - 1);
-  int row = std::min(vpc::CursorRow() - 1, term::Rows - 1);
-  vpc::MouseState mouse = vpc::Mouse();
-  bool pointer = mouse.installed && mouse.visible;
-  Present(page.data(), visible, column, row, pointer ? mouse.x / 8 : -1, pointer ? mouse.y / 8 : -1);
+  pc::BiosState bios = pc::PowerOnBios(pc::ColourEquipment);
+  pc::SetCursorShape(bios, vpc::CursorStart(), vpc::CursorEnd());
+  pc::SetCursorPosition(bios, static_cast<uint8_t>(vpc::CursorColumn() - 1),
+                        static_cast<uint8_t>(vpc::CursorRow() - 1));
+  vpc::MouseState state = vpc::Mouse();
+  pc::MouseDriver mouse{.installed = state.installed, .visible = state.visible, .x = state.x, .y = state.y};
+  Present(page.data(), bios, mouse);
 }
 
 std::size_t NewStep(const std::string& label) {
@@ -280,13 +272,14 @@ int main() {
   Current = NewStep("blank");
   std::vector<uint8_t> blank(pc::PageBytes);
   for (int i = 0; i < term::Cells; ++i) blank[2 * i] = ' ', blank[2 * i + 1] = 0x07;
-  Present(blank.data(), false, 0, 0, -1, -1);
+  pc::BiosState hidden = pc::PowerOnBios(pc::ColourEquipment);
+  pc::SetCursorShape(hidden, 0x20, 0);
+  Present(blank.data(), hidden, pc::MouseDriver{});
 
   vpc::Reset();
   // As on the terminal PC: video memory starts out as the user's screen.
   std::vector<uint8_t> user(pc::PageBytes);
-  for (int i = 0; i < term::Cells; ++i)
-    user[2 * i] = term::UserCellChar, user[2 * i + 1] = term::UserCellAttribute;
+  term::FillWithUserScreen(user.data());
   pc::VideoWrite(pc::ColourSegment, 0, user.data(), pc::PageBytes);
   pc::VideoWrite(pc::MonochromeSegment, 0, user.data(), pc::PageBytes);
   vpc::SetIdlePolls(0);
