@@ -7,7 +7,8 @@ and starts kslapp with that descriptor and nothing on standard input and output.
 
 Files in the current directory: "port" (the port to call, once listening), "pid" (kslapp's
 process id, once started), "stdout" and "stderr" (kslapp's), "rc" (its exit code, at its end).
-DOOR_HANDLE, DOOR_REALNAME, DOOR_MINUTES and DOOR_EMULATION set those lines of DOOR32.SYS.
+DOOR_HANDLE, DOOR_REALNAME, DOOR_MINUTES and DOOR_EMULATION set those lines of DOOR32.SYS;
+DOOR_NONBLOCKING=1 hands the socket over in non-blocking mode, as some boards keep theirs.
 """
 import os
 import socket
@@ -30,6 +31,8 @@ def main():
     caller, _ = server.accept()
     server.close()
     fd = caller.fileno()
+    if os.environ.get("DOOR_NONBLOCKING"):
+        caller.setblocking(False)
     lines = ["2", str(fd), "38400", "Test Board 1.0", "7",
              os.environ.get("DOOR_REALNAME", "Hans Mueller"),
              os.environ.get("DOOR_HANDLE", "SpaceDog"), "50",

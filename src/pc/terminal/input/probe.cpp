@@ -6,6 +6,8 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include "common/deadline.h"
 #include "pc/terminal/output/sequence_table.h"
 #include "pc/terminal/session/tty.h"
@@ -56,7 +58,8 @@ Read ReadSome(std::string& input, int timeoutMs) {
   if (poll(&fd, 1, timeoutMs) <= 0) return Read::Nothing;
   uint8_t buffer[256];
   long n = ReadInput(buffer, sizeof buffer);
-  if (n < 0) return Read::Closed;
+  // A board's socket may be non-blocking: readable, and then nothing there after all.
+  if (n < 0) return errno == EAGAIN ? Read::Nothing : Read::Closed;
   input.append(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(n));
   return Read::Some;
 }
