@@ -59,6 +59,15 @@ elapsed=$((($(date +%s%N) - saved_at) / 1000000))
 [ "$rc" = 124 ] || e2e_fail "exit code $rc after the idle limit"
 [ "$elapsed" -ge 3000 ] || e2e_fail "ended $elapsed ms after the save: the lock wait counted"
 
+# The closing screens' 7 s after a quit are no idle time, also with a shorter limit.
+e2e_again
+rm -f KSL.APP
+E2E_ARGS="-d DOOR32.SYS --idle 2" e2e_start
+e2e_wait_row 25 "Press a tiny key"
+e2e_keys x
+e2e_wait_row 23 "Hit <ESC> to Quit"
+e2e_quit
+
 # Seconds left in DOOR.SYS (line 18), in a terminal of its own (a stdio door).
 e2e_again
 rm -f KSL.APP

@@ -59,6 +59,9 @@ void NameCallersTerminal(int socket) {
   setenv("TERM", BoardTerminal, 1);
 }
 
+// The closing screens stand over the user's screen for their time, which is no caller's.
+bool Closing() { return terminal.screen.page == Page::User; }
+
 [[noreturn]] void EndIdle() {
   StartEnding(terminal.screen);
   GiveBack(LateInput::Leave);
@@ -90,7 +93,7 @@ void SetSessionLimits(uint32_t idleSeconds, std::optional<uint32_t> secondsLeft)
 
 int LimitTimeout(int timeoutMs) {
   const uint64_t next = door::NextLimitMs(terminal.limits);
-  if (next == 0) return timeoutMs;
+  if (next == 0 || Closing()) return timeoutMs;
   const uint64_t now = NowMs();
   const uint64_t until = next > now ? next - now : 0;
   if (timeoutMs >= 0 && static_cast<uint64_t>(timeoutMs) <= until) return timeoutMs;
@@ -99,7 +102,7 @@ int LimitTimeout(int timeoutMs) {
 
 void ServeLimits(bool input) {
   door::TimeLimits& limits = terminal.limits;
-  if (!door::LimitsActive(limits)) return;
+  if (!door::LimitsActive(limits) || Closing()) return;
   const uint64_t now = NowMs();
   if (input) door::LimitInput(limits, now);
   for (door::LimitEvent event; (event = door::TakeDueLimit(limits, now)) != door::LimitEvent::None;) {
