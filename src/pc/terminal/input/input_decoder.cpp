@@ -369,6 +369,20 @@ bool IsCTermAnswer(const DecoderState& s) {
          (s.length == name.size() || s.buffer[name.size()] == ';');
 }
 
+// DECRPM, the answer to DECRQM about a private mode: ESC [ ? mode ; setting $ y.
+bool ModeReport(DecoderState& s, std::vector<InputEvent>& events, uint8_t final) {
+  if (final != 'y' || s.length < 2 || s.buffer[0] != '?' || s.buffer[s.length - 1] != '$') return false;
+  Params p = ParseParams(s.buffer, s.length - 1);
+  if (!p.valid || p.count != 2 || !p.present[0] || !p.present[1] || p.value[1] > 4) return true;
+  if (s.inPaste) return true;
+  InputEvent e;
+  e.kind = InputEvent::ModeReport;
+  e.mode = static_cast<uint16_t>(p.value[0]);
+  e.code = static_cast<uint8_t>(p.value[1]);
+  events.push_back(e);
+  return true;
+}
+
 void DispatchCsi(DecoderState& s, std::vector<InputEvent>& events, uint8_t final) {
   if (final == 'c' && IsCTermAnswer(s)) {
     InputEvent e;
@@ -376,6 +390,7 @@ void DispatchCsi(DecoderState& s, std::vector<InputEvent>& events, uint8_t final
     events.push_back(e);
     return;
   }
+  if (ModeReport(s, events, final)) return;
   Params p = ParseParams(s.buffer, s.length);
   if (!p.valid) return;
   if (p.prefix == '<') {

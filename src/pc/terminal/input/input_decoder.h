@@ -47,8 +47,11 @@ namespace term {
 struct InputEvent {
   // CTermAnswer: the terminal answered the device-attributes request as CTerm (SyncTERM) does,
   // which shows the glyphs of the control codes it does not obey.
-  enum Kind : uint8_t { Key, Mouse, CursorReport, CTermAnswer } kind = Key;
-  uint8_t code = 0;  // Key: one PC key code; an extended key is two events, 0 then the scan code
+  // ModeReport: the terminal's answer to DECRQM (ESC[?mode$p) about a private mode.
+  enum Kind : uint8_t { Key, Mouse, CursorReport, CTermAnswer, ModeReport } kind = Key;
+  uint8_t code = 0;   // Key: one PC key code; an extended key is two events, 0 then the scan code
+                      // ModeReport: the setting (0 not known, 1 set, 2 reset, 3 and 4 for good)
+  uint16_t mode = 0;  // ModeReport: the mode's number
   // Mouse: the cell (1-based, clamped to 1..80 / 1..25) and the buttons now held
   // (bit 0 left, bit 1 right, bit 2 middle).
   // CursorReport: the row and column the terminal answered to ESC[6n, as sent (not clamped).

@@ -40,6 +40,9 @@ void TakeEvents(std::vector<InputEvent>& events) {
                       event.buttons);
     else if (event.kind == InputEvent::CTermAnswer && !Utf8() && !terminal.screen.mode.controlGlyphs)
       ShowControlGlyphs();
+    else if (event.kind == InputEvent::ModeReport &&
+             TakeModeReport(terminal.screen.metaModes, event.mode, event.code))
+      UpdateEmergencySequence();  // the way out gives back what the terminal had
     if (event.kind != InputEvent::Key && event.kind != InputEvent::Mouse)
       continue;  // an answer, not input: a late one to a probe says nothing more (see Feed)
     ++terminal.inputsTaken;

@@ -242,6 +242,10 @@ void EnterModes(ScreenState& screen, std::string& out) {
   }
   out += sequence::AutowrapOff;
   out += sequence::ResetRendition;
+  // Alt as an ESC prefix, asked of UTF-8 terminals only (not of a caller's code page 437 one).
+  // What the terminal had is asked once, on the program's screen, which is cleared after the
+  // question in case a terminal shows what it does not know.
+  if (screen.mode.charset == Charset::Utf8) MetaModesOn(screen.metaModes, out);
   // Without an alternate screen the user's screen is gone once the program has drawn: after
   // a stop it is cleared again, so that the shell's lines do not stay under the closing texts.
   if (screen.page != Page::User || !screen.alternateAvailable) out += sequence::ClearScreen;
@@ -264,6 +268,7 @@ std::string WayOut(const ScreenState& screen) {
   if (screen.cursorColourSet) s += sequence::CursorColourReset;
   s += sequence::ShowCursor;
   s += sequence::AutowrapOn;
+  if (screen.metaModes.on) s += MetaModesBack(screen.metaModes);
   if (screen.alternateScreen) s += screen.sequences.leaveAlternate;
   return s;
 }
@@ -272,6 +277,7 @@ void GaveBack(ScreenState& screen) {
   screen.alternateScreen = false;
   screen.cursorColourSet = false;
   screen.mouseReporting = false;
+  screen.metaModes.on = false;
   screen.taken = false;
 }
 
@@ -280,6 +286,7 @@ void LeaveUtf8Modes(ScreenState& screen, std::string& out) {
   screen.alternateScreen = false;
   screen.cursorColourSet = false;
   screen.mouseReporting = false;
+  screen.metaModes.on = false;
   out += sequence::AskDeviceAttributes;
 }
 

@@ -11,6 +11,7 @@
 
 #include "pc/bios.h"
 #include "pc/mouse_driver.h"
+#include "pc/terminal/output/meta_modes.h"
 #include "pc/terminal/output/renderer.h"
 #include "pc/terminal/output/row_mapping.h"
 #include "pc/terminal/output/sequence_table.h"
@@ -51,6 +52,7 @@ struct ScreenState {
   bool alternateScreen = false;  // the alternate screen is up
   bool mouseReporting = false;   // the terminal has been asked to report the mouse
   bool cursorColourSet = false;  // the cursor's colour is ours
+  MetaModes metaModes;           // Alt sent as an ESC prefix, and what the terminal had
   // The terminal is the program's (raw, its modes set): giving it back has something to undo.
   bool taken = false;
   bool ending = false;  // the program is on its way out: a failed write no longer hangs up

@@ -28,6 +28,14 @@ inline constexpr std::string_view DefaultCursorShape = "\x1b[0 q";
 // The cursor's light grey, as the adapter draws it on the program's black, and the terminal's own.
 inline constexpr std::string_view CursorColour = "\x1b]12;rgb:aa/aa/aa\x07";
 inline constexpr std::string_view CursorColourReset = "\x1b]112\x07";
+// Alt sent as an ESC prefix: xterm's metaSendsEscape (1036) and altSendsEscape (1039), each on,
+// off, and the question what it is (DECRQM).
+inline constexpr std::string_view MetaSendsEscapeOn = "\x1b[?1036h";
+inline constexpr std::string_view MetaSendsEscapeOff = "\x1b[?1036l";
+inline constexpr std::string_view AskMetaSendsEscape = "\x1b[?1036$p";
+inline constexpr std::string_view AltSendsEscapeOn = "\x1b[?1039h";
+inline constexpr std::string_view AltSendsEscapeOff = "\x1b[?1039l";
+inline constexpr std::string_view AskAltSendsEscape = "\x1b[?1039$p";
 inline constexpr std::string_view AskCursorPosition = "\x1b[6n";
 inline constexpr std::string_view AskDeviceAttributes = "\x1b[c";
 }  // namespace sequence

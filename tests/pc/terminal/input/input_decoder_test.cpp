@@ -16,7 +16,8 @@ namespace {
 using namespace std::string_literals;
 
 // Events as text: keys as hex bytes ("00 48" is Up), "m60,5,1" a mouse report (column, row,
-// buttons), "r12,40" a cursor report (row, column), "cterm" CTerm's device attributes.
+// buttons), "r12,40" a cursor report (row, column), "cterm" CTerm's device attributes,
+// "p1036,2" a private mode's setting (mode, setting).
 std::string Describe(const std::vector<term::InputEvent>& events) {
   std::string out;
   char item[32];
@@ -28,6 +29,7 @@ std::string Describe(const std::vector<term::InputEvent>& events) {
         break;
       case term::InputEvent::CursorReport: std::snprintf(item, sizeof item, "r%u,%u", e.row, e.column); break;
       case term::InputEvent::CTermAnswer: std::snprintf(item, sizeof item, "cterm"); break;
+      case term::InputEvent::ModeReport: std::snprintf(item, sizeof item, "p%u,%u", e.mode, e.code); break;
     }
     if (!out.empty()) out += ' ';
     out += item;
@@ -345,6 +347,13 @@ const DecodeCase Cases[] = {
     {"CTermAttributesNoRevision", "\x1b[=67;84;101;114;109c", "cterm"},
     {"OtherTermAttributes", "\x1b[=73;99;121;84;101;114;109;1ca", "61"},
     {"CTermNameTooShort", "\x1b[=67;84;101;114ca", "61"},
+    // The answers to DECRQM about private modes: the mode and its setting.
+    {"ModeReport", "\x1b[?1036;2$y", "p1036,2"},
+    {"ModeReportSetForGood", "\x1b[?1039;3$ya", "p1039,3 61"},
+    {"ModeReportNotRecognised", "\x1b[?1036;0$y", "p1036,0"},
+    {"ModeReportUnknownSetting", "\x1b[?1036;5$ya", "61"},
+    {"ModeReportMissingSetting", "\x1b[?1036$ya", "61"},
+    {"AnsiModeReportIsNothing", "\x1b[4;2$ya", "61"},
     {"CTermNameRunsOn", "\x1b[=67;84;101;114;1090ca", "61"},
     {"SubParameters", "\x1b[1:2Aa", "61"},
     {"Intermediate", "\x1b[1 Aa", "61"},
@@ -703,7 +712,7 @@ TEST(Paste, LostEndMarkerEndsAfterSilence) {
 
 void CheckEvents(const std::vector<term::InputEvent>& events) {
   for (const term::InputEvent& e : events) {
-    ASSERT_LE(e.kind, term::InputEvent::CTermAnswer);
+    ASSERT_LE(e.kind, term::InputEvent::ModeReport);
     if (e.kind == term::InputEvent::Mouse) {
       ASSERT_GE(e.column, 1);
       ASSERT_LE(e.column, 80);
