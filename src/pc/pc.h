@@ -73,6 +73,9 @@ void FreeBlock(void* block, std::size_t size);
 // after milliseconds with the lock still held (errno EWOULDBLOCK), or when the file cannot be
 // locked (errno says why).
 bool LockFile(int descriptor, std::string_view note, uint32_t milliseconds);
+// A note of the PC's own, shown as the lock wait's note is, that stays until the next key is
+// read (the key itself acts as ever), so that the user cannot miss what it says.
+void ShowNote(std::string_view note);
 
 // Ending the program. Halt ends it with an exit code; HaltWithReport first shows the report
 // where the user can still read it after the program has ended.

@@ -1,6 +1,7 @@
 // The application file. A report is held in memory until the close and then appended in one
-// write under an exclusive lock, so that it reaches the file whole or not at all and never
-// mixes with a report that another kslapp on the same board saves at the same moment.
+// write under an exclusive lock, so that it reaches the file whole and never mixes with a
+// report that another kslapp on the same board saves at the same moment. While another
+// program holds the lock, the report waits in a spool file, so that it is never thrown away.
 #include "report/app_file.h"
 
 #include <fcntl.h>
@@ -13,17 +14,26 @@
 
 #include "common/retry_interrupted.h"
 #include "pc/pc.h"
+#include "report/app_path.h"
+#include "report/beside_file.h"
 #include "report/end_record.h"
 #include "report/file_exists.h"
 #include "report/io_check.h"
+#include "report/spool.h"
 
 AppFileState AppFile;
 
 namespace {
 
-// Another program holding the lock (a stuck node, a sysop's tool) is waited for this long.
+// Another program holding the lock (a stuck node, a sysop's tool, a reader's shared lock) is
+// waited for this long.
 constexpr uint32_t LockWaitMs = 30'000;
 constexpr std::string_view LockNote = "Waiting for KSL.APP, which another program has locked...";
+
+// What the user is told when the wait ended with the report in a spool file.
+std::string SpooledNote(std::string_view spool) {
+  return "Still locked: report kept in " + std::string(spool) + ", added at next save";
+}
 
 // Leaves no descriptor behind, as the run may go on under a test.
 [[noreturn]] void FailAppFile(int error, std::string_view why = {}) {
@@ -46,48 +56,15 @@ int WriteFully(int descriptor, std::string_view text) {
   return 0;
 }
 
-// Devices and pipes have nothing to flush and say so with EINVAL or EROFS.
-int FlushToDisk(int descriptor, const struct stat& status) {
-  if (::fsync(descriptor) == 0) return 0;
-  if (!S_ISREG(status.st_mode) && (errno == EINVAL || errno == EROFS)) return 0;
-  return errno;
-}
-
-// Opens KSL.APP for appending by name: not blocking, so that a named pipe without a reader
-// fails at once instead of waiting; the writes later block as usual.
-enum class IfMissing : bool { Fail, Create };
-int OpenByName(IfMissing ifMissing) {
-  int flags = O_WRONLY | O_APPEND | O_NOCTTY | O_CLOEXEC | O_NONBLOCK;
-  if (ifMissing == IfMissing::Create) flags |= O_CREAT;
-  const std::string path(AppFileName);
-  const int descriptor = RetryInterrupted([&] { return ::open(path.c_str(), flags, 0666); });
-  if (descriptor < 0) return -errno;
-  if (::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK) < 0) {
-    const int error = errno;
-    ::close(descriptor);
-    return -error;
-  }
-  return descriptor;
-}
-
-// Whether the open file still is the one that KSL.APP names: the sysop may have moved it away
-// to send it, or removed it, while the form was being filled.
-bool StillNamed(const struct stat& opened) {
-  struct stat named {};
-  const std::string path(AppFileName);
-  return opened.st_nlink > 0 && ::stat(path.c_str(), &named) == 0 && named.st_dev == opened.st_dev &&
-         named.st_ino == opened.st_ino;
-}
-
 // Takes the lock on the file that KSL.APP names now, opening that one by name (created when
 // it is missing) in place of a file that has gone. The check is made under the lock, so that
 // the report goes where the next sysop's move will find it. Returns 0 or the error number.
-int LockNamedFile(struct stat& status) {
+int LockNamedFile(struct stat& status, std::string& why) {
   for (;;) {
     if (!pc::LockFile(AppFile.Descriptor, LockNote, LockWaitMs)) return errno;
     if (::fstat(AppFile.Descriptor, &status) != 0) return errno;
     if (StillNamed(status)) return 0;
-    const int descriptor = OpenByName(IfMissing::Create);
+    const int descriptor = OpenAppPath(true, why);
     // A directory that has gone itself ends here, with nowhere left to save the report.
     if (descriptor < 0) return -descriptor;
     ::close(AppFile.Descriptor);
@@ -96,37 +73,72 @@ int LockNamedFile(struct stat& status) {
   }
 }
 
-// Returns 0 or the error number. The length is taken under the lock, so a cut never touches a
-// report that another process appended before us, and a record of the old length stays on
-// the file until the report has reached the disk, so that a kill in the middle of the write
-// is cut back by the next writer.
-int AppendWhole(std::string_view text) {
-  struct stat status {};
-  int error = LockNamedFile(status);
-  const int descriptor = AppFile.Descriptor;
-  const bool regular = error == 0 && S_ISREG(status.st_mode);
-  if (regular) error = CutBackKilledAppend(descriptor, status);
-  const bool recorded = regular && error == 0;
-  if (recorded)
-    RecordEnd(descriptor, status, status.st_size, status.st_size + static_cast<off_t>(text.size()));
-  if (error == 0) error = WriteFully(descriptor, text);
-  if (error == 0) error = FlushToDisk(descriptor, status);
-  bool whole = error == 0;
-  if (!whole && recorded)
-    whole = RetryInterrupted([&] { return ::ftruncate(descriptor, status.st_size); }) == 0;
-  // A cut that failed leaves the record, for the next writer to try again.
-  if (recorded && whole) ClearEnd(descriptor);
-  ::flock(descriptor, LOCK_UN);
-  return error;
+// Appends one report under the lock, recorded while it is written so that a kill cannot leave
+// it cut: the next writer finishes it. A failed write takes back only this writer's bytes.
+// A report from a spool file leaves that file once it is in. Returns 0 or the error number.
+int AppendRecorded(int descriptor, struct stat& status, std::string_view text, std::string_view source) {
+  const off_t before = status.st_size;
+  const bool recorded = RecordAppend(descriptor, status, text, source);
+  int error = WriteFully(descriptor, text);
+  if (error == 0 && ::fsync(descriptor) != 0) error = errno;
+  if (error != 0) {
+    const bool cut = RetryInterrupted([&] { return ::ftruncate(descriptor, before); }) == 0;
+    // A cut that failed leaves the record, for the next writer to finish the report.
+    if (recorded && cut) ClearAppendRecord(descriptor);
+    return error;
+  }
+  status.st_size = before + static_cast<off_t>(text.size());
+  if (!source.empty()) RemoveOwnFile(source);
+  if (recorded) ClearAppendRecord(descriptor);
+  return 0;
 }
 
-// A new file's name reaches the disk with its directory; best effort, as some file
-// systems cannot flush a directory.
-void FlushCurrentDirectory() {
-  const int directory = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (directory < 0) return;
-  ::fsync(directory);
-  ::close(directory);
+// Under the lock: a killed writer's report first, then the reports that waited in spool
+// files, oldest first, then this one (none when it went to a spool file itself).
+int AppendUnderLock(int descriptor, struct stat& status, std::string_view text) {
+  if (int error = CompleteKilledAppend(descriptor, status); error != 0) return error;
+  for (const std::string& spool : SpoolFiles()) {
+    // Another node of the user's may have added it meanwhile, or may still be writing it.
+    const std::optional<std::string> report = SpooledReport(spool);
+    if (!report) {
+      RemoveIfCutShort(spool);
+      continue;
+    }
+    if (int error = AppendRecorded(descriptor, status, *report, spool); error != 0) return error;
+  }
+  return text.empty() ? 0 : AppendRecorded(descriptor, status, text, {});
+}
+
+struct Appended {
+  int error = 0;
+  std::string why;
+  std::string spool;  // the spool file that the report still waits in, or empty
+};
+
+// While another holds the lock, the report goes to a spool file before the wait, so that
+// neither the wait's end nor a hang-up or a signal during it can lose it.
+Appended AppendWhole(std::string_view text) {
+  Appended result;
+  const int descriptor = AppFile.Descriptor;
+  if (RetryInterrupted([&] { return ::flock(descriptor, LOCK_EX | LOCK_NB); }) != 0) {
+    if (errno != EWOULDBLOCK) {
+      result.error = errno;
+      return result;
+    }
+    result.spool = SpoolReport(text);
+  }
+  struct stat status {};
+  result.error = LockNamedFile(status, result.why);
+  if (result.error != 0) {
+    if (!result.spool.empty() && result.error == EWOULDBLOCK) result.error = 0;
+    return result;
+  }
+  result.error =
+      AppendUnderLock(AppFile.Descriptor, status, result.spool.empty() ? text : std::string_view());
+  ::flock(AppFile.Descriptor, LOCK_UN);
+  // Added by this writer or by another node of the user's meanwhile, or still waiting.
+  if (!result.spool.empty() && !SpooledReport(result.spool)) result.spool.clear();
+  return result;
 }
 
 }  // namespace
@@ -138,9 +150,12 @@ void OpenAppFile() {
   AppFile.Pending.clear();
   // Appending whether or not the file passed the test: a file that exists but cannot be
   // read (mode 0200) is kept, never emptied by a create.
-  AppFile.Created = !FileExists(AppFile.Name);
-  const int descriptor = OpenByName(AppFile.Created ? IfMissing::Create : IfMissing::Fail);
-  if (descriptor < 0) FailAppFile(-descriptor);
+  const AppPath found = FindAppPath();
+  if (found.error != 0) FailAppFile(found.error, found.why);
+  AppFile.Created = !FileExists(found.path);
+  std::string why;
+  const int descriptor = OpenAppPath(AppFile.Created, why);
+  if (descriptor < 0) FailAppFile(-descriptor, why);
   AppFile.Descriptor = descriptor;
 }
 
@@ -156,11 +171,13 @@ void WriteAppLine(std::string_view text) {
 
 void CloseAppFile() {
   if (AppFile.Descriptor < 0) FailAppFile(EBADF);
-  if (const int error = AppendWhole(AppFile.Pending); error == EWOULDBLOCK)
-    FailAppFile(error, "the report was not saved, as KSL.APP stayed locked by another program for " +
-                           std::to_string(LockWaitMs / 1000) + " s");
-  else if (error != 0)
-    FailAppFile(error);
+  const Appended appended = AppendWhole(AppFile.Pending);
+  if (appended.error == EWOULDBLOCK)
+    FailAppFile(appended.error, "the report was not saved, as KSL.APP stayed locked by another program for " +
+                                    std::to_string(LockWaitMs / 1000) + " s");
+  else if (appended.error != 0)
+    FailAppFile(appended.error, appended.why);
+  if (!appended.spool.empty()) pc::ShowNote(SpooledNote(appended.spool));
   if (AppFile.Created) FlushCurrentDirectory();
   const int descriptor = AppFile.Descriptor;
   AppFile.Descriptor = -1;

@@ -17,7 +17,8 @@ extern AppFileState AppFile;
 
 // Opens KSL.APP for appending, creating it when it is missing; never empties it.
 void OpenAppFile();
-// Appends the pending text in one locked write, cut back on failure, and flushes it to disk.
+// Appends the pending text in one locked write, recorded against a kill, and flushes it to
+// disk; while another program holds the lock, the text waits in a spool file instead.
 void CloseAppFile();
 
 // Writing to the open file: a text, or a text with the CR LF line end.

@@ -1,6 +1,8 @@
-// The end record of an append in progress. One write of a report is not atomic against a
-// kill, so the writer notes where the file ended before it writes and forgets the note after
-// the fsync; a note found under the lock is a killed writer's, and its half report is cut off.
+// The record of an append in progress. One write of a report is not atomic against a kill, so
+// the writer notes the report and where the file ended before it writes, and forgets the note
+// after the fsync; a note found under the lock is a killed writer's, whose report is finished.
+// The note may only add what its own writer was appending: it never cuts, and it acts only
+// where the file still ends in what that writer had written.
 #include "report/end_record.h"
 
 #include <fcntl.h>
@@ -9,17 +11,26 @@
 
 #include <cerrno>
 #include <charconv>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "common/retry_interrupted.h"
+#include "report/beside_file.h"
+#include "report/sealed_text.h"
+#include "report/spool.h"
 
 namespace {
 
-// Set when the record went to the side file, which the clear then removes.
-bool SideFileUsed = false;
+// Where the record of the append in progress went.
+enum class Home { None, Attribute, SideFile };
+Home RecordHome = Home::None;
+
+// A record is a report with its head: no more than this.
+constexpr std::size_t RecordLimit = 64 * 1024;
 
 #if defined(__APPLE__)
-int SetAttribute(int fd, const std::string& value) {
+int SetAttribute(int fd, std::string_view value) {
   return ::fsetxattr(fd, EndRecordAttribute, value.data(), value.size(), 0, 0);
 }
 ssize_t GetAttribute(int fd, char* buffer, std::size_t size) {
@@ -27,7 +38,7 @@ ssize_t GetAttribute(int fd, char* buffer, std::size_t size) {
 }
 int RemoveAttribute(int fd) { return ::fremovexattr(fd, EndRecordAttribute, 0); }
 #else
-int SetAttribute(int fd, const std::string& value) {
+int SetAttribute(int fd, std::string_view value) {
   return ::fsetxattr(fd, EndRecordAttribute, value.data(), value.size(), 0);
 }
 ssize_t GetAttribute(int fd, char* buffer, std::size_t size) {
@@ -36,115 +47,174 @@ ssize_t GetAttribute(int fd, char* buffer, std::size_t size) {
 int RemoveAttribute(int fd) { return ::fremovexattr(fd, EndRecordAttribute); }
 #endif
 
-struct Record {
-  bool found = false;
-  bool inSideFile = false;
-  long long before = 0, after = 0;
+// The file system keeps no extended attributes at all (not: this file has none).
+bool NoAttributes(int error) { return error == ENOTSUP || error == EOPNOTSUPP; }
+
+struct Found {
+  Home home = Home::None;
+  std::optional<std::string> value;  // nothing: no record
 };
 
-// Reads count numbers separated by single blanks and ended by a line feed. A record cut short
-// by a kill while it was being made fails here, and it was made before any byte of the report.
-bool ParseNumbers(std::string_view text, long long* numbers, int count) {
-  const char* at = text.data();
-  const char* end = text.data() + text.size();
-  for (int i = 0; i < count; ++i) {
-    const auto [next, error] = std::from_chars(at, end, numbers[i]);
-    if (error != std::errc() || next == end || *next != (i + 1 < count ? ' ' : '\n')) return false;
-    at = next + 1;
-  }
-  return at == end;
+Found ReadAttribute(int descriptor) {
+  const ssize_t size = GetAttribute(descriptor, nullptr, 0);
+  if (size < 0) return {NoAttributes(errno) ? Home::SideFile : Home::None, std::nullopt};
+  std::string value(static_cast<std::size_t>(size), '\0');
+  const ssize_t length = GetAttribute(descriptor, value.data(), value.size());
+  if (length < 0) return {Home::Attribute, std::string()};  // changed meanwhile: broken
+  value.resize(static_cast<std::size_t>(length));
+  return {Home::Attribute, std::move(value)};
 }
 
-std::string Numbers(std::initializer_list<long long> numbers) {
-  std::string text;
-  for (long long n : numbers) text += (text.empty() ? "" : " ") + std::to_string(n);
-  return text + "\n";
+// The side file is looked at only where the file system has no attributes, and only when it
+// is the user's own: one that someone else planted is never read and never removed.
+Found ReadRecordValue(int descriptor) {
+  Found found = ReadAttribute(descriptor);
+  if (found.home != Home::SideFile) return found;
+  found.value = ReadOwnFile(EndRecordSideFile, RecordLimit);
+  return found;
 }
 
-// The side file names the file it belongs to, as the sysop may have moved that one away.
-std::string SideFileText(const struct stat& status, long long before, long long after) {
-  return Numbers(
-      {static_cast<long long>(status.st_dev), static_cast<long long>(status.st_ino), before, after});
+struct Record {
+  off_t before = -1;
+  std::string_view report;
+  std::string_view source;  // the spool file the report came from, or empty
+};
+
+// The head: "kslapp-append <device> <inode> <before> <source or ->".
+std::string Head(const struct stat& status, off_t before, std::string_view source) {
+  return "kslapp-append " + std::to_string(status.st_dev) + " " + std::to_string(status.st_ino) + " " +
+         std::to_string(before) + " " + (source.empty() ? std::string("-") : std::string(source));
 }
 
-// Both homes are looked at; a broken record, or a side file of another file, is found with
-// nothing to cut (before -1), so that it goes too.
-Record ReadRecord(int descriptor, const struct stat& status) {
-  char buffer[128];
-  long long numbers[4];
-  const ssize_t length = GetAttribute(descriptor, buffer, sizeof buffer);
-  if (length >= 0) {
-    Record record{true, false, -1, -1};
-    if (ParseNumbers(std::string_view(buffer, static_cast<std::size_t>(length)), numbers, 2)) {
-      record.before = numbers[0];
-      record.after = numbers[1];
-    }
-    return record;
+std::vector<std::string_view> Words(std::string_view text) {
+  std::vector<std::string_view> words;
+  for (std::size_t at = 0; at <= text.size();) {
+    const std::size_t blank = std::min(text.find(' ', at), text.size());
+    words.push_back(text.substr(at, blank - at));
+    at = blank + 1;
   }
-  const std::string side(EndRecordSideFile);
-  const int file = ::open(side.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (file < 0) return {};
-  const ssize_t read = ::read(file, buffer, sizeof buffer);
-  ::close(file);
-  Record record{true, true, -1, -1};
-  if (read > 0 && ParseNumbers(std::string_view(buffer, static_cast<std::size_t>(read)), numbers, 4) &&
-      numbers[0] == static_cast<long long>(status.st_dev) &&
-      numbers[1] == static_cast<long long>(status.st_ino)) {
-    record.before = numbers[2];
-    record.after = numbers[3];
-  }
+  return words;
+}
+
+template <typename Number>
+bool ParseNumber(std::string_view text, Number& number) {
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+  return error == std::errc() && end == text.data() + text.size() && !text.empty();
+}
+
+// A whole record of this very file, else nothing: a record of another file (copied with its
+// attributes, or a side file of a file moved away) or one cut short by a kill is no record.
+std::optional<Record> ParseRecord(std::string_view value, const struct stat& status) {
+  const std::optional<Unsealed> sealed = Unseal(value);
+  if (!sealed) return std::nullopt;
+  const std::vector<std::string_view> words = Words(sealed->head);
+  Record record;
+  dev_t device = 0;
+  ino_t inode = 0;
+  long long before = -1;
+  if (words.size() != 5 || words[0] != "kslapp-append" || !ParseNumber(words[1], device) ||
+      !ParseNumber(words[2], inode) || !ParseNumber(words[3], before) || before < 0 ||
+      device != status.st_dev || inode != status.st_ino)
+    return std::nullopt;
+  if (words[4] != "-" && !IsSpoolName(words[4])) return std::nullopt;
+  record.before = static_cast<off_t>(before);
+  record.report = sealed->body;
+  record.source = words[4] == "-" ? std::string_view() : words[4];
   return record;
 }
 
-void Forget(int descriptor, const Record& record) {
-  RemoveAttribute(descriptor);
-  if (record.inSideFile) ::unlink(std::string(EndRecordSideFile).c_str());
+int WriteFully(int descriptor, std::string_view text) {
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t written =
+        RetryInterrupted([&] { return ::write(descriptor, text.data() + done, text.size() - done); });
+    if (written < 0) return errno;
+    if (written == 0) return EIO;
+    done += static_cast<std::size_t>(written);
+  }
+  return 0;
 }
 
-bool WriteSideFile(const std::string& text) {
-  const std::string side(EndRecordSideFile);
-  const int file =
-      ::open(side.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
-  if (file < 0) return false;
-  const bool whole = ::write(file, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-  const bool flushed = whole && ::fsync(file) == 0;
-  ::close(file);
-  if (!flushed) ::unlink(side.c_str());
-  return flushed;
+// The bytes of the file from offset on, at most count of them; nothing when they cannot be
+// read (a file open for writing only).
+std::optional<std::string> ReadAt(int descriptor, off_t offset, std::size_t count) {
+  std::string bytes(count, '\0');
+  std::size_t done = 0;
+  while (done < count) {
+    const ssize_t n = RetryInterrupted([&] {
+      return ::pread(descriptor, bytes.data() + done, count - done, offset + static_cast<off_t>(done));
+    });
+    if (n < 0) return std::nullopt;
+    if (n == 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  bytes.resize(done);
+  return bytes;
+}
+
+enum class Outcome { In, LeftAlone };
+
+// Appends what a killed writer did not get out of its report, when the file ends in what it
+// did. A failure takes back only the bytes added here.
+int RollForward(int descriptor, struct stat& status, const Record& record, Outcome& outcome) {
+  outcome = Outcome::LeftAlone;
+  if (status.st_size < record.before) return 0;
+  const std::size_t past = static_cast<std::size_t>(status.st_size - record.before);
+  const std::size_t compared = std::min(past, record.report.size());
+  const std::optional<std::string> tail = ReadAt(descriptor, record.before, compared);
+  if (!tail || *tail != record.report.substr(0, compared)) return 0;
+  if (past >= record.report.size()) {
+    outcome = Outcome::In;  // it got out whole before the kill
+    return 0;
+  }
+  int error = WriteFully(descriptor, record.report.substr(past));
+  if (error == 0 && ::fsync(descriptor) != 0) error = errno;
+  if (error != 0) {
+    RetryInterrupted([&] { return ::ftruncate(descriptor, status.st_size); });
+    return error;
+  }
+  status.st_size = record.before + static_cast<off_t>(record.report.size());
+  outcome = Outcome::In;
+  return 0;
+}
+
+void Forget(int descriptor, Home home) {
+  if (home == Home::Attribute) {
+    if (RemoveAttribute(descriptor) == 0) ::fsync(descriptor);
+  } else if (home == Home::SideFile) {
+    RemoveOwnFile(EndRecordSideFile);
+  }
 }
 
 }  // namespace
 
-int CutBackKilledAppend(int descriptor, struct stat& status) {
-  const Record record = ReadRecord(descriptor, status);
-  if (!record.found) return 0;
-  // A report that reached the file whole stays, and a file that someone has emptied or cut
-  // since is not touched: only a length between the two ends is a killed writer's half report.
-  if (record.before >= 0 && record.before <= status.st_size && status.st_size < record.after) {
-    const int result =
-        RetryInterrupted([&] { return ::ftruncate(descriptor, static_cast<off_t>(record.before)); });
-    // The record stays, so that the next writer tries again.
-    if (result < 0) return errno;
-    status.st_size = static_cast<off_t>(record.before);
+int CompleteKilledAppend(int descriptor, struct stat& status) {
+  const Found found = ReadRecordValue(descriptor);
+  if (!found.value) return 0;
+  if (const std::optional<Record> record = ParseRecord(*found.value, status)) {
+    Outcome outcome = Outcome::LeftAlone;
+    if (const int error = RollForward(descriptor, status, *record, outcome); error != 0) return error;
+    if (outcome == Outcome::In && !record->source.empty()) RemoveOwnFile(record->source);
   }
-  Forget(descriptor, record);
+  Forget(descriptor, found.home);
   return 0;
 }
 
-void RecordEnd(int descriptor, const struct stat& status, off_t before, off_t after) {
+bool RecordAppend(int descriptor, const struct stat& status, std::string_view text, std::string_view source) {
   // Flushed before the first byte of the report, so that even a crash leaves a record.
-  SideFileUsed = false;
-  if (SetAttribute(descriptor, Numbers({before, after})) == 0) {
+  RecordHome = Home::None;
+  const std::string value = Sealed(Head(status, status.st_size, source), text);
+  if (value.size() > RecordLimit) return false;
+  if (SetAttribute(descriptor, value) == 0) {
     ::fsync(descriptor);
-    return;
+    RecordHome = Home::Attribute;
+  } else if (NoAttributes(errno) && CreateOwnFile(EndRecordSideFile, value)) {
+    RecordHome = Home::SideFile;
   }
-  SideFileUsed = WriteSideFile(SideFileText(status, before, after));
+  return RecordHome != Home::None;
 }
 
-void ClearEnd(int descriptor) {
-  if (SideFileUsed)
-    ::unlink(std::string(EndRecordSideFile).c_str());
-  else
-    RemoveAttribute(descriptor);
-  SideFileUsed = false;
+void ClearAppendRecord(int descriptor) {
+  Forget(descriptor, RecordHome);
+  RecordHome = Home::None;
 }

@@ -16,6 +16,7 @@
 #include <functional>
 #include <iterator>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -124,6 +125,7 @@ inline std::string ExpectedReport(int node, int report) {
 // What a file of node reports holds: how many reports of each node, and the first fault.
 struct NodeReports {
   std::vector<int> each;
+  std::vector<std::set<int>> runs;  // each node's reports found, by run
   int total = 0;
   std::string fault;  // empty when every report is whole and each node's are in order
 };
@@ -133,6 +135,7 @@ struct NodeReports {
 inline NodeReports ReadNodeReports(const std::string& file, int nodes, bool gapsAllowed) {
   NodeReports found;
   found.each.assign(static_cast<std::size_t>(nodes), 0);
+  found.runs.assign(static_cast<std::size_t>(nodes), {});
   std::vector<int> next(static_cast<std::size_t>(nodes), 0);
   for (std::size_t at = 0; at < file.size();) {
     const std::string where = " at byte " + std::to_string(at);
@@ -156,6 +159,7 @@ inline NodeReports ReadNodeReports(const std::string& file, int nodes, bool gaps
     at += expected.size();
     next[node] = r + 1;
     ++found.each[node];
+    found.runs[node].insert(r);
     ++found.total;
   }
   return found;

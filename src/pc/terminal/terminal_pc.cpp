@@ -252,6 +252,11 @@ uint8_t ReadKeyCode() {
     EndIfTimeUp();
   }
   EndIfTimeUp();
+  // A note left standing (ShowNote) has been read once a key comes.
+  if (terminal.noteStands) {
+    terminal.noteStands = false;
+    terminal.note.clear();
+  }
   return TakeKey(terminal.keyboard);
 }
 

@@ -256,6 +256,8 @@ bool LockFile(int descriptor, std::string_view note, uint32_t milliseconds) {
   return locked;
 }
 
+void ShowNote(std::string_view note) { vpc::Note("note " + std::string(note)); }
+
 void* AllocateBlock(std::size_t size) {
   if (size > machine.freeMemory) return nullptr;
   machine.freeMemory -= size;

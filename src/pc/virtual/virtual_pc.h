@@ -90,7 +90,7 @@ uint8_t Peek(uint16_t segment, uint16_t offset);
 std::vector<uint8_t> Page();
 
 // Events in order: "shape 14 00", "sleep 2500", "tone 150", "notone", "bell", "halt 0",
-// "lockwait <note>" then "locked" or "lock timeout",
+// "lockwait <note>" then "locked" or "lock timeout", "note <note>" (ShowNote),
 // "mouse reset|show|hide|setpos 415 31".
 const std::vector<std::string>& Log();
 

@@ -109,8 +109,8 @@ void ServeLimits(bool input) {
     if (event == door::LimitEvent::IdleOver) EndIdle();
     if (event == door::LimitEvent::TimeOver) terminal.timeUp = true;
   }
-  // During a lock wait its own note stands.
-  if (limits.suspended) return;
+  // During a lock wait its own note stands, and so does a note left standing for the user.
+  if (limits.suspended || terminal.noteStands) return;
   std::string note = door::LimitNote(limits);
   if (note == terminal.note) return;
   terminal.note = note;

@@ -34,4 +34,11 @@ bool LockFile(int descriptor, std::string_view note, uint32_t milliseconds) {
   return locked;
 }
 
+// Cleared by ReadKeyCode; until then the door's own notes (time left, idle) wait.
+void ShowNote(std::string_view note) {
+  terminal.note = note;
+  terminal.noteStands = true;
+  term::Present();
+}
+
 }  // namespace pc

@@ -25,8 +25,9 @@ inline constexpr int HangUpExitCode = 128 + 1;
 
 // Everything the terminal PC knows, in one place.
 struct Terminal {
-  ScreenState screen;  // what the terminal shows and takes, and what the way out must undo
-  std::string note;    // a line of the terminal PC's own over the bottom row, or empty
+  ScreenState screen;       // what the terminal shows and takes, and what the way out must undo
+  std::string note;         // a line of the terminal PC's own over the bottom row, or empty
+  bool noteStands = false;  // the note stays until the next key is read (pc::ShowNote)
 
   // Output.
   std::string pending;      // bytes that go out with the next frame

@@ -1,0 +1,114 @@
+// The file that KSL.APP stands for: a regular file, named directly or through a link that no
+// stranger can have planted. Opened without following a link further, and checked again on
+// the open descriptor, as the name may change under the program.
+#include "report/app_path.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
+
+#include "common/retry_interrupted.h"
+#include "report/app_file.h"
+
+namespace {
+
+AppPath Failed(int error, std::string why = {}) {
+  AppPath failed;
+  failed.error = error;
+  failed.why = std::move(why);
+  return failed;
+}
+
+// A directory keeps the system's own words ("Is a directory"); a device, pipe or socket
+// would swallow the report or hold the program up, and is named.
+AppPath NotARegularFile(mode_t mode) {
+  if (S_ISDIR(mode)) return Failed(EISDIR);
+  const char* what = S_ISCHR(mode)    ? "a character device"
+                     : S_ISBLK(mode)  ? "a block device"
+                     : S_ISFIFO(mode) ? "a named pipe"
+                     : S_ISSOCK(mode) ? "a socket"
+                                      : "a special file";
+  return Failed(ENODEV, std::string(what) + ", not a regular file");
+}
+
+// The protected_symlinks rule, in every directory: a link counts only when it is the user's
+// own or the directory owner's, who could put any file there anyway.
+bool TrustedLink(const struct stat& link) {
+  struct stat directory {};
+  return link.st_uid == ::geteuid() || (::stat(".", &directory) == 0 && link.st_uid == directory.st_uid);
+}
+
+// The link's target; empty when it cannot be read or the link changed while it was read.
+std::string LinkTarget(const char* name, const struct stat& link) {
+  std::vector<char> target(static_cast<std::size_t>(link.st_size > 0 ? link.st_size : 255) + 1);
+  const ssize_t length = ::readlink(name, target.data(), target.size());
+  struct stat again {};
+  if (length <= 0 || static_cast<std::size_t>(length) >= target.size() || ::lstat(name, &again) != 0 ||
+      again.st_dev != link.st_dev || again.st_ino != link.st_ino)
+    return {};
+  return std::string(target.data(), static_cast<std::size_t>(length));
+}
+
+}  // namespace
+
+AppPath FindAppPath() {
+  AppPath found;
+  found.path = AppFileName;
+  struct stat status {};
+  if (::lstat(found.path.c_str(), &status) != 0) {
+    if (errno != ENOENT) return Failed(errno);
+    found.missing = true;
+    return found;
+  }
+  if (S_ISLNK(status.st_mode)) {
+    if (!TrustedLink(status)) return Failed(EACCES, "a link of another user, not followed");
+    found.path = LinkTarget(AppFileName.data(), status);
+    if (found.path.empty()) return Failed(ENOENT);
+    if (::lstat(found.path.c_str(), &status) != 0) {
+      if (errno != ENOENT) return Failed(errno);
+      found.missing = true;
+      return found;
+    }
+    if (S_ISLNK(status.st_mode)) return Failed(ELOOP, "a link to a link, not followed");
+  }
+  if (!S_ISREG(status.st_mode)) return NotARegularFile(status.st_mode);
+  return found;
+}
+
+int OpenAppPath(bool create, std::string& why) {
+  const AppPath found = FindAppPath();
+  why = found.why;
+  if (found.error != 0) return -found.error;
+  // Not blocking, so that a pipe put in the file's place since the lstat fails at once
+  // instead of waiting for a reader; the writes later block as usual.
+  int flags = O_APPEND | O_NOCTTY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW;
+  if (create) flags |= O_CREAT;
+  int descriptor = RetryInterrupted([&] { return ::open(found.path.c_str(), O_RDWR | flags, 0666); });
+  if (descriptor < 0 && errno == EACCES)
+    descriptor = RetryInterrupted([&] { return ::open(found.path.c_str(), O_WRONLY | flags, 0666); });
+  if (descriptor < 0) return -errno;
+  struct stat status {};
+  int error = ::fstat(descriptor, &status) != 0 ? errno : 0;
+  if (error == 0 && !S_ISREG(status.st_mode)) {
+    const AppPath refused = NotARegularFile(status.st_mode);
+    error = refused.error;
+    why = refused.why;
+  }
+  if (error == 0 && ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK) < 0)
+    error = errno;
+  if (error != 0) {
+    ::close(descriptor);
+    return -error;
+  }
+  return descriptor;
+}
+
+bool StillNamed(const struct stat& opened) {
+  const AppPath found = FindAppPath();
+  struct stat named {};
+  return opened.st_nlink > 0 && found.error == 0 && !found.missing &&
+         ::lstat(found.path.c_str(), &named) == 0 && named.st_dev == opened.st_dev &&
+         named.st_ino == opened.st_ino;
+}
