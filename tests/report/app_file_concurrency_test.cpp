@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "report/spool.h"
 #include "report_support.h"
 
 namespace report_test {
@@ -65,32 +66,124 @@ TEST_F(AppFileConcurrencyTest, AppendWaitsForTheLockOfAnotherNode) {
   EXPECT_EQ(ReadBytes("KSL.APP"), "earlier\r\nother node\r\n" + Golden("coder"));
 }
 
-// A lock that another program never lets go of ends the save after the wait, with the file as
-// it was; the wait is the PC's, which says so on its screen.
-TEST_F(AppFileConcurrencyTest, LockHeldForEverEndsTheSaveAsAnError) {
+std::vector<std::string> Tail(std::size_t count) {
+  const std::vector<std::string>& log = vpc::Log();
+  return {log.end() - static_cast<std::ptrdiff_t>(std::min(count, log.size())), log.end()};
+}
+
+// A lock that another program never lets go of (a stuck node, or any reader of the file with a
+// shared lock): after the wait the report waits in a spool file of the user's own, the user is
+// told where on the bottom row, and the next save that gets the lock adds the spooled reports
+// first, in the order they were confirmed.
+TEST_F(AppFileConcurrencyTest, LockHeldForEverLeavesTheReportInASpoolFile) {
   WriteBytes("KSL.APP", "earlier\r\n");
-  const int other = ::open("KSL.APP", O_WRONLY | O_APPEND);
+  const int other = ::open("KSL.APP", O_RDONLY);
   ASSERT_GE(other, 0);
-  ASSERT_EQ(::flock(other, LOCK_EX), 0);
+  ASSERT_EQ(::flock(other, LOCK_SH), 0);
+  vpc::SetLockPatience(200);
+  const FormCase& second = FormCases[static_cast<int>(FormKind::AnsiRequest)];
+  std::vector<std::string> spools;
+  for (const FormCase* form : {&CoderCase(), &second}) {
+    FillRecord(*form);
+    const uint64_t before = vpc::NowMs();
+    const RunResult result = RunGuarded([&] { SaveOneReport(form->kind); });
+    EXPECT_FALSE(result.halted) << result.report;
+    EXPECT_EQ(vpc::NowMs() - before, 30000u);
+    EXPECT_EQ(ReadBytes("KSL.APP"), "earlier\r\n");
+    EXPECT_EQ(AppFile.Descriptor, -1);
+    spools = SpoolFiles();
+    ASSERT_FALSE(spools.empty());
+    const std::string note = "Still locked: report kept in " + spools.back() + ", added at next save";
+    EXPECT_LE(note.size(), 79u) << "the note must fit the bottom row beside its margin";
+    EXPECT_EQ(Tail(3),
+              (std::vector<std::string>{"lockwait Waiting for KSL.APP, which another program has locked...",
+                                        "lock timeout", "note " + note}));
+    struct stat status {};
+    ASSERT_EQ(::lstat(spools.back().c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0600u);
+    EXPECT_EQ(status.st_uid, ::geteuid());
+  }
+  EXPECT_EQ(spools.size(), 2u);
+  EXPECT_EQ(*SpooledReport(spools[0]), Golden("coder"));
+  ::close(other);
+
+  const FormCase& third = FormCases[static_cast<int>(FormKind::DistSite)];
+  FillRecord(third);
+  const std::size_t logged = vpc::Log().size();
+  SaveOneReport(third.kind);
+  EXPECT_EQ(vpc::Log().size(), logged) << "a save that got the lock at once has nothing to tell";
+  EXPECT_EQ(ReadBytes("KSL.APP"),
+            "earlier\r\n" + Golden("coder") + Golden(second.golden) + Golden(third.golden));
+  EXPECT_EQ(SpoolFiles(), std::vector<std::string>{});
+}
+
+// Spool files that another user of a shared directory plants, or that are not whole, are
+// never added and never removed; the user's own are.
+TEST_F(AppFileConcurrencyTest, OnlyTheUsersOwnWholeSpoolFilesAreAdded) {
+  if (::geteuid() != 0) GTEST_SKIP() << "planting another user's files takes root";
+  ::chmod(".", 01777);
+  WriteBytes("KSL.APP", "earlier\r\n");
+  const std::string own = SpoolReport("own spooled report\r\n");
+  ASSERT_FALSE(own.empty());
+  struct Planted {
+    std::string name;
+    uid_t owner;
+    mode_t mode;
+    bool cut;
+  };
+  // Names of the form a spool file has, each with a sealed report that must not get in.
+  std::string sealed;
+  {
+    const std::string name = SpoolReport("forged report\r\n");
+    sealed = ReadBytes(name);
+    std::filesystem::remove(name);
+  }
+  const std::vector<Planted> planted = {
+      {"KSL.APP.spool-0000000000001", 65533, 0600, false},  // another user's
+      {"KSL.APP.spool-0000000000002", 0, 0666, false},      // writable by everyone
+      {"KSL.APP.spool-0000000000003", 0, 0600, true},       // cut short, and young
+  };
+  for (const Planted& p : planted) {
+    WriteBytes(p.name, p.cut ? sealed.substr(0, 30) : sealed);
+    ASSERT_EQ(::lchown(p.name.c_str(), p.owner, p.owner), 0);
+    ASSERT_EQ(::chmod(p.name.c_str(), p.mode), 0);
+  }
+  WriteBytes("elsewhere", sealed);
+  ::chmod("elsewhere", 0600);
+  std::filesystem::create_hard_link("elsewhere", "KSL.APP.spool-0000000000004");
+  std::filesystem::create_symlink("elsewhere", "KSL.APP.spool-0000000000005");
+
+  FillRecord(CoderCase());
+  SaveOneReport(FormKind::Coder);
+  EXPECT_EQ(ReadBytes("KSL.APP"), "earlier\r\nown spooled report\r\n" + Golden("coder"));
+  EXPECT_FALSE(std::filesystem::exists(own));
+  for (const Planted& p : planted) EXPECT_TRUE(std::filesystem::exists(p.name)) << p.name;
+  EXPECT_TRUE(std::filesystem::exists("KSL.APP.spool-0000000000004"));
+  EXPECT_TRUE(std::filesystem::is_symlink("KSL.APP.spool-0000000000005"));
+  EXPECT_EQ(ReadBytes("elsewhere"), sealed);
+}
+
+// Where the report cannot be spooled either (a directory the user may not write), the wait
+// ends as an input/output error, with the file as it was.
+TEST_F(AppFileConcurrencyTest, LockHeldForEverWithNowhereToSpoolEndsTheSaveAsAnError) {
+  WriteBytes("KSL.APP", "earlier\r\n");
+  GiveToChild("KSL.APP");
+  ::chmod(".", 0755);
+  const int other = ::open("KSL.APP", O_RDONLY);
+  ASSERT_GE(other, 0);
+  ASSERT_EQ(::flock(other, LOCK_SH), 0);
   vpc::SetLockPatience(200);
   FillRecord(CoderCase());
-  const uint64_t before = vpc::NowMs();
-  const RunResult result = RunGuarded([] { SaveOneReport(FormKind::Coder); });
+  const ChildResult result = RunInChild(true, [] { SaveOneReport(FormKind::Coder); });
   ::close(other);
-  EXPECT_TRUE(result.halted);
+  ASSERT_TRUE(result.privilegesDropped);
   EXPECT_EQ(result.exitCode, EWOULDBLOCK);
   EXPECT_EQ(result.report,
             "kslapp: KSL.APP: the report was not saved, as KSL.APP stayed locked by another program for 30 s "
             "(error " +
                 std::to_string(EWOULDBLOCK) + ")");
-  EXPECT_EQ(vpc::NowMs() - before, 30000u);
-  const std::vector<std::string>& log = vpc::Log();
-  const std::vector<std::string> waited(log.end() - 3, log.end());
-  EXPECT_EQ(waited,
-            (std::vector<std::string>{"lockwait Waiting for KSL.APP, which another program has locked...",
-                                      "lock timeout", "halt " + std::to_string(EWOULDBLOCK)}));
   EXPECT_EQ(ReadBytes("KSL.APP"), "earlier\r\n");
-  EXPECT_EQ(AppFile.Descriptor, -1);
+  EXPECT_EQ(SpoolFiles(), std::vector<std::string>{});
 }
 
 }  // namespace

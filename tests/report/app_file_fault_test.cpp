@@ -2,8 +2,12 @@
 // as exit code and a report naming it, and no earlier byte of the file is lost.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 
 #include <csignal>
+#include <cstring>
 
 #include "report_support.h"
 
@@ -89,23 +93,6 @@ INSTANTIATE_TEST_SUITE_P(
                                 "kslapp: KSL.APP: Is a directory (error 21)",
                                 "",
                                 [] { EXPECT_TRUE(std::filesystem::is_empty("KSL.APP")); }},
-                      FaultCase{"LinkToAFullDisk",
-                                false,
-                                [] { std::filesystem::create_symlink("/dev/full", "KSL.APP"); },
-                                {},
-                                28,
-                                "kslapp: KSL.APP: No space left on device (error 28)",
-                                "opened written ",
-                                [] { EXPECT_EQ(std::filesystem::read_symlink("KSL.APP"), "/dev/full"); }},
-                      // A named pipe that nobody reads would hold the open for ever.
-                      FaultCase{"PipeWithoutReader",
-                                false,
-                                [] { ASSERT_EQ(::mkfifo("KSL.APP", 0600), 0); },
-                                {},
-                                6,
-                                "kslapp: KSL.APP: No such device or address (error 6)",
-                                "",
-                                [] { EXPECT_TRUE(std::filesystem::is_fifo("KSL.APP")); }},
                       FaultCase{"WriteFailsHalfWay", false, [] { WriteBytes("KSL.APP", Earlier); },
                                 [] { LimitFileSize(600); }, 27, "kslapp: KSL.APP: File too large (error 27)",
                                 "opened written ", [] { ExpectFile(Earlier); }},
@@ -120,6 +107,138 @@ INSTANTIATE_TEST_SUITE_P(
                                 },
                                 27, "kslapp: KSL.APP: File too large (error 27)", "opened written ",
                                 [] { ExpectFile(Earlier + "other node\r\n"); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A name that is no regular file, directly or through a link: a device or a socket would
+// swallow the report, a pipe would hand it to whoever reads it or hold the program up. The
+// form filling ends before any field is edited, and the name stays as it was.
+struct SpecialCase {
+  const char* name;
+  std::function<void()> prepare;
+  std::string what;
+  std::function<void()> checkAfter;
+};
+
+void PrintTo(const SpecialCase& c, std::ostream* out) { *out << c.name; }
+
+class NotARegularFileTest : public AppFileTest, public ::testing::WithParamInterface<SpecialCase> {};
+
+TEST_P(NotARegularFileTest, IsAnInputOutputErrorWhenTheFormStarts) {
+  const SpecialCase& c = GetParam();
+  if (::geteuid() != 0) GTEST_SKIP() << "making devices takes root";
+  c.prepare();
+  FillRecord(CoderCase());
+  const ChildResult child = RunInChild(false, [&] { SaveOneReport(FormKind::Coder); });
+  EXPECT_EQ(child.exitCode, ENODEV);
+  EXPECT_EQ(child.report, "kslapp: KSL.APP: " + c.what + ", not a regular file (error 19)");
+  EXPECT_EQ(child.steps, "");
+  c.checkAfter();
+}
+
+int Reader = -1;
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, NotARegularFileTest,
+    ::testing::Values(
+        SpecialCase{"LinkToAFullDisk", [] { std::filesystem::create_symlink("/dev/full", "KSL.APP"); },
+                    "a character device",
+                    [] { EXPECT_EQ(std::filesystem::read_symlink("KSL.APP"), "/dev/full"); }},
+        SpecialCase{"LinkToNull", [] { std::filesystem::create_symlink("/dev/null", "KSL.APP"); },
+                    "a character device",
+                    [] { EXPECT_EQ(std::filesystem::read_symlink("KSL.APP"), "/dev/null"); }},
+        SpecialCase{"NullDevice", [] { ASSERT_EQ(::mknod("KSL.APP", S_IFCHR | 0666, makedev(1, 3)), 0); },
+                    "a character device", [] { EXPECT_TRUE(std::filesystem::is_character_file("KSL.APP")); }},
+        // A named pipe that nobody reads would hold the open for ever.
+        SpecialCase{"PipeWithoutReader", [] { ASSERT_EQ(::mkfifo("KSL.APP", 0600), 0); }, "a named pipe",
+                    [] { EXPECT_TRUE(std::filesystem::is_fifo("KSL.APP")); }},
+        SpecialCase{"PipeWithReader",
+                    [] {
+                      ASSERT_EQ(::mkfifo("KSL.APP", 0600), 0);
+                      Reader = ::open("KSL.APP", O_RDONLY | O_NONBLOCK);
+                      ASSERT_GE(Reader, 0);
+                    },
+                    "a named pipe",
+                    [] {
+                      char byte;
+                      EXPECT_EQ(::read(Reader, &byte, 1), 0) << "the report went into the pipe";
+                      ::close(Reader);
+                    }},
+        SpecialCase{"Socket",
+                    [] {
+                      const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+                      sockaddr_un address{};
+                      address.sun_family = AF_UNIX;
+                      std::strcpy(address.sun_path, "KSL.APP");
+                      ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address),
+                                0);
+                      ::close(listener);
+                    },
+                    "a socket", [] { EXPECT_TRUE(std::filesystem::is_socket("KSL.APP")); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// KSL.APP as a link: followed only when it is the user's own or the directory owner's and
+// points straight at a regular file (or at nothing yet, which is made), as a user who may
+// create files in a shared directory could otherwise lead the report into any file of the
+// board's user.
+struct LinkCase {
+  const char* name;
+  std::function<void()> prepare;  // shared/ holds a file "target" of an earlier report
+  int exitCode;
+  std::string message;
+  std::string target;  // what shared/target holds after the save ("-": it is missing)
+};
+
+void PrintTo(const LinkCase& c, std::ostream* out) { *out << c.name; }
+
+class AppFileLinkTest : public AppFileTest, public ::testing::WithParamInterface<LinkCase> {};
+
+TEST_P(AppFileLinkTest, FollowsOnlyALinkThatNoStrangerMade) {
+  const LinkCase& c = GetParam();
+  if (::geteuid() != 0) GTEST_SKIP() << "links of other users take root";
+  std::filesystem::create_directory("shared");
+  WriteBytes("shared/target", Earlier);
+  c.prepare();
+  FillRecord(CoderCase());
+  const ChildResult child = RunInChild(false, [&] { SaveOneReport(FormKind::Coder); });
+  EXPECT_EQ(child.exitCode, c.exitCode);
+  EXPECT_EQ(child.report, c.message);
+  EXPECT_EQ(std::filesystem::exists("shared/target") ? ReadBytes("shared/target") : "-", c.target);
+  EXPECT_TRUE(std::filesystem::is_symlink("KSL.APP"));
+}
+
+void LinkAs(const char* target, uid_t owner) {
+  std::filesystem::create_symlink(target, "KSL.APP");
+  ASSERT_EQ(::lchown("KSL.APP", owner, owner), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, AppFileLinkTest,
+    ::testing::Values(
+        LinkCase{"TheUsersOwn", [] { LinkAs("shared/target", 0); }, 0, "", Earlier + Golden("coder")},
+        LinkCase{"TheDirectoryOwners",
+                 [] {
+                   ASSERT_EQ(::chown(".", 65534, 65534), 0);
+                   LinkAs("shared/target", 65534);
+                 },
+                 0, "", Earlier + Golden("coder")},
+        LinkCase{"AnotherUsers",
+                 [] {
+                   ::chmod(".", 01777);
+                   LinkAs("shared/target", 65533);
+                 },
+                 EACCES, "kslapp: KSL.APP: a link of another user, not followed (error 13)", Earlier},
+        LinkCase{"ToAFileNotThereYet",
+                 [] {
+                   std::filesystem::remove("shared/target");
+                   LinkAs("shared/target", 0);
+                 },
+                 0, "", Golden("coder")},
+        LinkCase{"ToALink",
+                 [] {
+                   std::filesystem::create_symlink("target", "shared/link");
+                   LinkAs("shared/link", 0);
+                 },
+                 ELOOP, "kslapp: KSL.APP: a link to a link, not followed (error 40)", Earlier}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
