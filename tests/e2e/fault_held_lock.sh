@@ -1,8 +1,8 @@
 # Another program holds the lock of KSL.APP when a form is saved (a stuck node, a sysop's
 # tool): the program says on its screen that it waits for KSL.APP, drops the keys typed
-# meanwhile, saves once the lock is free, and still answers signals and hang-ups; a lock that
-# stays taken for 30 s ends the program with the terminal given back and the reason on
-# standard error.
+# meanwhile, saves once the lock is free, and still answers signals and hang-ups; the report
+# waits in a spool file meanwhile, so that neither a hang-up nor a lock that stays taken for
+# 30 s loses it: the next save adds it.
 source "$(dirname "$0")/lib.sh" "$1"
 command -v flock >/dev/null || { echo "flock (util-linux) is not installed"; exit 1; }
 
@@ -25,7 +25,7 @@ hold_lock() {
 reach_wait() {
   e2e_tmux kill-server 2>/dev/null
   stop_holder
-  rm -f rc pid stderr stty.before stty.after KSL.APP
+  rm -f rc pid stderr stty.before stty.after KSL.APP KSL.APP.spool-*
   hold_lock
   e2e_zeus_typed
   local i
@@ -54,6 +54,7 @@ sleep 1
 e2e_row 25 | grep -qF "$NOTE" && e2e_fail "lock freed: the note stayed"
 found=$("$E2E_HELPERS/fault_app_check" KSL.APP 1) || e2e_fail "lock freed: $found"
 [ "$found" = "1 reports" ] || e2e_fail "lock freed: KSL.APP holds $found"
+ls KSL.APP.spool-* 2>/dev/null && e2e_fail "lock freed: a spool file stayed"
 e2e_keys Escape
 [ "$(e2e_wait_exit 15)" = 0 ] || e2e_fail "lock freed: exit code $(cat rc)"
 echo "ok: saved once the lock came free, keys of the wait dropped"
@@ -65,12 +66,13 @@ for signal in TERM HUP; do
   rc=$(e2e_wait_exit 3) || e2e_fail "SIG$signal during the wait: did not end"
   [ "$rc" = $((128 + $(kill -l $signal))) ] || e2e_fail "SIG$signal during the wait: exit code $rc"
   e2e_given_back "SIG$signal during the wait"
-  echo "ok: SIG$signal during the wait, exit code $rc"
+  grep -aqi 'Handle          : zeus' KSL.APP.spool-* || e2e_fail "SIG$signal during the wait: the report is not kept"
+  echo "ok: SIG$signal during the wait, exit code $rc, the report kept in a spool file"
 done
 
 # The caller's line goes away during the wait, with no SIGHUP to tell.
 stop_holder
-rm -f KSL.APP
+rm -f KSL.APP KSL.APP.spool-*
 hold_lock
 keys="x2zeus$(printf '\r%.0s' $(seq 28))"  # 27 fields, then the confirmation
 result=$(env TERM=xterm-256color LANG=C.UTF-8 "$E2E_HELPERS/fault_hangup" --no-ctty --keys "$keys" \
@@ -78,14 +80,34 @@ result=$(env TERM=xterm-256color LANG=C.UTF-8 "$E2E_HELPERS/fault_hangup" --no-c
 eval "$result"
 [ "$status" = 129 ] || e2e_fail "hang-up during the wait: exit code $status"
 [ "$exit_ms" -lt 1000 ] || e2e_fail "hang-up during the wait: ended after $exit_ms ms"
-echo "ok: hang-up during the wait: $result"
+spools=(KSL.APP.spool-*)
+[ -f "${spools[0]}" ] && [ ${#spools[@]} = 1 ] || e2e_fail "hang-up during the wait: spool files: ${spools[*]}"
+grep -aqi 'Handle          : zeus' "${spools[0]}" || e2e_fail "hang-up during the wait: the spool file lacks the report"
+echo "ok: hang-up during the wait: $result, the report kept in ${spools[0]}"
 
-# A lock that is never freed: after 30 s an input/output error, the file as it was.
+# A lock that is never freed: after 30 s the report waits in a spool file, the bottom row says
+# where until a key is pressed, and the next save, once the lock is free, adds it first.
 reach_wait
-rc=$(e2e_wait_exit 40) || e2e_fail "lock held: did not end"
-[ "$rc" = 11 ] || e2e_fail "lock held: exit code $rc"
-[ "$(cat stderr)" = "kslapp: KSL.APP: the report was not saved, as KSL.APP stayed locked by another program for 30 s (error 11)" ] ||
-  e2e_fail "lock held: standard error: $(cat stderr)"
-e2e_given_back "lock held"
+e2e_wait_row 25 "Still locked: report kept in KSL.APP.spool-" 40
+e2e_wait_row 4 "Apply as ANSi-artist"
+[ -f rc ] && e2e_fail "lock held: the program ended (exit code $(cat rc))"
+spools=(KSL.APP.spool-*)
+[ ${#spools[@]} = 1 ] || e2e_fail "lock held: spool files: ${spools[*]}"
+e2e_row 25 | grep -qF "Still locked: report kept in ${spools[0]}, added at next save" ||
+  e2e_fail "lock held: the note does not name ${spools[0]}"
+[ "$(stat -c %a "${spools[0]}")" = 600 ] || e2e_fail "lock held: the spool file's mode is $(stat -c %a "${spools[0]}")"
 [ ! -s KSL.APP ] || e2e_fail "lock held: KSL.APP changed"
-echo "ok: lock held for 30 s: exit code $rc, $(cat stderr)"
+stop_holder
+e2e_keys 1
+e2e_keys -l tyche
+e2e_wait_row 2 "Zeustyche"  # the answers stay from the form before
+e2e_row 25 | grep -qF "Still locked" && e2e_fail "lock held: the note stayed on the form"
+for i in $(seq 27); do e2e_keys Enter; done
+e2e_save_form
+found=$("$E2E_HELPERS/fault_app_check" KSL.APP 2) || e2e_fail "lock held, then freed: $found"
+[ "$found" = "2 reports" ] || e2e_fail "lock held, then freed: KSL.APP holds $found"
+grep -a 'Handle          : ' KSL.APP | tr -d '\r' | tr A-Z a-z | tr '\n' ' ' | grep -qx 'handle          : zeus handle          : zeustyche ' ||
+  e2e_fail "lock held, then freed: reports out of order: $(grep -a 'Handle' KSL.APP)"
+ls KSL.APP.spool-* 2>/dev/null && e2e_fail "lock held, then freed: the spool file stayed"
+e2e_quit
+echo "ok: lock held for 30 s: the report waited in ${spools[0]} and was added at the next save"
