@@ -1,9 +1,7 @@
 // Running kslapp on a pseudo-terminal and following what it draws.
 #include "pty_session.h"
 
-#include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,170 +18,33 @@
 #include "app/screen_images.h"
 #include "common/cp437.h"
 #include "forms/field_table.h"
-#include "pc/terminal/output/vga_palette.h"
+#include "pty/vterm_pty.h"
 
 namespace bench {
 namespace {
 
-// PC colour order and ANSI colour order map onto each other with the same table.
-constexpr uint8_t AnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
-void Put(PtySession& s, char32_t c) {
-  // Autowrap is off: at the right edge the last cell is written over.
-  int column = std::min(s.screen.column, Columns - 1);
-  s.screen.cells[s.screen.row][column] = {c, s.attribute};
-  s.screen.column = std::min(s.screen.column + 1, Columns);
-}
-
-void Erase(PtySession& s, int row, int from, int to) {
-  for (int c = std::max(from, 0); c < std::min(to, Columns); ++c)
-    s.screen.cells[row][c] = {' ', static_cast<uint8_t>((s.attribute & 0x70) | 0x07)};
-}
-
-// The PC colour that kslapp draws with a 256-colour palette entry or a 24-bit colour, or -1.
-int PcColourOfEntry(int entry) {
-  for (int colour = 0; colour < 16; ++colour)
-    if (term::Palette256[colour] == entry) return colour;
-  return -1;
-}
-int PcColourOfRgb(uint32_t rgb) {
-  for (int colour = 0; colour < 16; ++colour)
-    if (term::VgaPalette[colour] == rgb) return colour;
-  return -1;
-}
-
-void Sgr(PtySession& s, const std::vector<int>& p) {
-  uint8_t& a = s.attribute;
-  for (std::size_t i = 0; i < p.size(); ++i) {
-    int n = p[i];
-    if (n == 0)
-      a = 0x07;
-    else if (n == 1)
-      a |= 0x08;
-    else if (n == 22)
-      a &= ~0x08;
-    else if (n == 5)
-      a |= 0x80;
-    else if (n == 25)
-      a &= ~0x80;
-    else if (n >= 30 && n <= 37)
-      a = (a & 0xF0) | AnsiColour[n - 30];
-    else if (n >= 90 && n <= 97)
-      a = (a & 0xF0) | 0x08 | AnsiColour[n - 90];
-    else if (n == 39)
-      a = (a & 0xF0) | 0x07;
-    else if (n >= 40 && n <= 47)
-      a = (a & 0x8F) | AnsiColour[n - 40] << 4;
-    else if (n == 49)
-      a &= 0x8F;
-    else if ((n == 38 || n == 48) && i + 2 < p.size() && p[i + 1] == 5) {
-      // The 256-colour palette: the entry nearest to a PC colour stands for it.
-      int colour = PcColourOfEntry(p[i + 2]);
-      if (colour >= 0) a = n == 38 ? (a & 0xF0) | colour : (a & 0x8F) | (colour & 7) << 4;
-      i += 2;
-    } else if ((n == 38 || n == 48) && i + 4 < p.size() && p[i + 1] == 2) {
-      int colour = PcColourOfRgb(static_cast<uint32_t>(p[i + 2] << 16 | p[i + 3] << 8 | p[i + 4]));
-      if (colour >= 0) a = n == 38 ? (a & 0xF0) | colour : (a & 0x8F) | (colour & 7) << 4;
-      i += 4;
+// The cells libvterm changed since the last copy, as PC cells.
+void Refresh(PtySession& s) {
+  vtpty::Terminal& t = *s.terminal;
+  const vtpty::Terminal::Damage d = t.damage;
+  t.damage = {};
+  for (int row = d.top; row < std::min(d.bottom, Rows); ++row)
+    for (int column = d.left; column < std::min(d.right, Columns); ++column) {
+      const vtpty::Look look = vtpty::Shown(t, row, column);
+      s.screen.cells[row][column] = {
+          look.glyph,
+          static_cast<uint8_t>(look.foreground | (look.background & 7) << 4 | (look.blink ? 0x80 : 0))};
     }
-  }
+  s.screen.cursorVisible = vtpty::Cursor(t, s.screen.row, s.screen.column);
 }
 
-void Csi(PtySession& s, const std::string& body) {
-  char final = body.back();
-  bool isPrivate = !body.empty() && body[0] == '?';
-  std::vector<int> p;
-  std::string numbers = body.substr(isPrivate ? 1 : 0, body.size() - (isPrivate ? 2 : 1));
-  std::stringstream in(numbers);
-  for (std::string part; std::getline(in, part, ';');)
-    p.push_back(part.empty() ? 0 : std::atoi(part.c_str()));
-  auto arg = [&](std::size_t i, int otherwise) { return i < p.size() && p[i] > 0 ? p[i] : otherwise; };
-  Screen& sc = s.screen;
-  if (isPrivate) {
-    if (final == 'h' || final == 'l') {
-      for (int mode : p) {
-        if (mode == 25) sc.cursorVisible = final == 'h';
-        if (mode == 1049 && final == 'h')
-          for (int r = 0; r < Rows; ++r) Erase(s, r, 0, Columns);
-      }
-    }
-    return;
-  }
-  switch (final) {
-    case 'H':
-    case 'f':
-      sc.row = std::clamp(arg(0, 1) - 1, 0, Rows - 1);
-      sc.column = std::clamp(arg(1, 1) - 1, 0, Columns - 1);
-      break;
-    case 'd': sc.row = std::clamp(arg(0, 1) - 1, 0, Rows - 1); break;
-    case 'G': sc.column = std::clamp(arg(0, 1) - 1, 0, Columns - 1); break;
-    case 'C': sc.column = std::min(sc.column + arg(0, 1), Columns - 1); break;
-    case 'D': sc.column = std::max(std::min(sc.column, Columns - 1) - arg(0, 1), 0); break;
-    case 'A': sc.row = std::max(sc.row - arg(0, 1), 0); break;
-    case 'B': sc.row = std::min(sc.row + arg(0, 1), Rows - 1); break;
-    case 'X': Erase(s, sc.row, sc.column, sc.column + arg(0, 1)); break;
-    case 'K': Erase(s, sc.row, sc.column, Columns); break;
-    case 'J':
-      if (arg(0, 0) == 2)
-        for (int r = 0; r < Rows; ++r) Erase(s, r, 0, Columns);
-      break;
-    case 'm': Sgr(s, p.empty() ? std::vector<int>{0} : p); break;
-    case 'n':
-      if (arg(0, 0) == 6) {
-        // A UTF-8 terminal: the probe's two-byte character took one column.
-        char answer[32];
-        int n = std::snprintf(answer, sizeof answer, "\x1b[%d;%dR", sc.row + 1,
-                              std::min(sc.column, Columns - 1) + 1);
-        Send(s, std::string_view(answer, static_cast<std::size_t>(n)));
-      }
-      break;
-    default: break;
-  }
-}
-
-// Whether an escape sequence begun in s.sequence is complete.
-bool SequenceDone(const std::string& q) {
-  if (q.size() < 2) return false;
-  char kind = q[1];
-  unsigned char last = static_cast<unsigned char>(q.back());
-  if (kind == '[') return q.size() > 2 && last >= 0x40 && last <= 0x7E;
-  if (kind == ']') return last == 0x07 || (q.size() > 2 && q[q.size() - 2] == '\x1b' && last == '\\');
-  if (kind == '(' || kind == ')' || kind == '#') return q.size() >= 3;
-  return true;
-}
-
-void Feed(PtySession& s, const char* data, std::size_t size) {
-  for (std::size_t i = 0; i < size; ++i) {
-    unsigned char b = static_cast<unsigned char>(data[i]);
-    if (!s.sequence.empty()) {
-      s.sequence += static_cast<char>(b);
-      if (SequenceDone(s.sequence)) {
-        if (s.sequence[1] == '[') Csi(s, s.sequence.substr(2));
-        s.sequence.clear();
-      }
-      continue;
-    }
-    if (b == 0x1b) {
-      s.sequence = "\x1b";
-    } else if (b < 0x20) {
-      if (b == '\r') s.screen.column = 0;
-      if (b == '\n') s.screen.row = std::min(s.screen.row + 1, Rows - 1);
-      if (b == '\b') s.screen.column = std::max(std::min(s.screen.column, Columns - 1) - 1, 0);
-    } else if (b < 0x80) {
-      Put(s, b);
-    } else {
-      if (b >= 0xC0) s.utf8.clear();
-      s.utf8 += static_cast<char>(b);
-      std::size_t at = 0;
-      unsigned char lead = static_cast<unsigned char>(s.utf8[0]);
-      std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
-      if (s.utf8.size() == length) {
-        char32_t c = cp437::DecodeUtf8(s.utf8, at);
-        Put(s, c == 0xFFFFFFFF ? U'?' : c);
-        s.utf8.clear();
-      }
-    }
-  }
+// Counts the clears in what came since the last read, also one cut between two reads.
+void CountClears(PtySession& s, std::string_view read) {
+  static constexpr std::string_view Clear = "\x1b[2J";
+  std::string text = s.tail + std::string(read);
+  for (std::size_t at = text.find(Clear); at != std::string::npos; at = text.find(Clear, at + Clear.size()))
+    if (at + Clear.size() > s.tail.size()) ++s.clears;
+  s.tail = text.substr(text.size() > Clear.size() - 1 ? text.size() - (Clear.size() - 1) : 0);
 }
 
 }  // namespace
@@ -216,42 +77,34 @@ bool Start(PtySession& session, const std::string& program) {
 bool Start(PtySession& session, const std::vector<std::string>& command, const std::string& shared) {
   char made[] = "/tmp/kslbench.XXXXXX";
   if (shared.empty() && mkdtemp(made) == nullptr) return false;
-  std::string directory = shared.empty() ? std::string(made) : shared;
   session = PtySession{};
-  session.directory = shared.empty() ? directory : std::string();
-  winsize size{};
-  size.ws_row = Rows;
-  size.ws_col = Columns;
-  pid_t pid = forkpty(&session.master, nullptr, nullptr, &size);
-  if (pid < 0) return false;
-  if (pid == 0) {
-    if (chdir(directory.c_str()) != 0) _exit(126);
-    setenv("TERM", "xterm-256color", 1);
-    setenv("LANG", "C.UTF-8", 1);
-    for (const char* name : {"LC_ALL", "LC_CTYPE", "COLORTERM", "NO_COLOR", "ESCDELAY", "TMUX"})
-      unsetenv(name);
-    std::vector<char*> arguments;
-    for (const std::string& word : command) arguments.push_back(const_cast<char*>(word.c_str()));
-    arguments.push_back(nullptr);
-    execvp(arguments[0], arguments.data());
-    _exit(127);
-  }
-  session.pid = pid;
-  fcntl(session.master, F_SETFL, fcntl(session.master, F_GETFL) | O_NONBLOCK);
+  session.directory = shared.empty() ? std::string(made) : std::string();
+  vtpty::Options options;  // an xterm of 80 x 25: TERM=xterm-256color, LANG=C.UTF-8
+  options.directory = shared.empty() ? std::string(made) : shared;
+  session.terminal = std::make_shared<vtpty::Terminal>();
+  if (!vtpty::Start(*session.terminal, options, command)) return false;
+  session.pid = session.terminal->child;
+  session.master = session.terminal->master;
   return true;
 }
 
 bool Pump(PtySession& session, int timeoutMs) {
-  pollfd fd{session.master, POLLIN, 0};
-  if (poll(&fd, 1, timeoutMs) <= 0) return true;
-  char buffer[65536];
-  ssize_t n = read(session.master, buffer, sizeof buffer);
-  if (n < 0 && (errno == EAGAIN || errno == EINTR)) return true;
-  if (n <= 0) return false;  // EIO: the program has ended
-  session.lastReadNs = NowNs();
-  session.bytesRead += static_cast<uint64_t>(n);
-  Feed(session, buffer, static_cast<std::size_t>(n));
-  return true;
+  if (!session.terminal) return false;
+  vtpty::Terminal& t = *session.terminal;
+  pollfd fd{t.master, POLLIN, 0};
+  if (t.master < 0 || poll(&fd, 1, timeoutMs) <= 0) return t.exitCode < 0;
+  const std::size_t before = t.raw.size();
+  const bool running = vtpty::TakeOutput(t);
+  if (t.raw.size() > before) {
+    session.lastReadNs = NowNs();
+    session.bytesRead += t.raw.size() - before;
+    CountClears(session, std::string_view(t.raw).substr(before));
+    Refresh(session);
+  }
+  // What was read is in the screen now: the bench keeps no record of it.
+  t.raw.clear();
+  t.sent.clear();
+  return running;
 }
 
 uint64_t WaitUntil(PtySession& session, const std::function<bool(const Screen&)>& done, int timeoutMs) {
@@ -269,33 +122,30 @@ void PumpFor(PtySession& session, int milliseconds) {
     if (!Pump(session, static_cast<int>((end - now) / 1000000) + 1)) break;
 }
 
-void Send(PtySession& session, std::string_view keys) {
-  while (!keys.empty()) {
-    ssize_t n = write(session.master, keys.data(), keys.size());
-    if (n < 0 && errno != EAGAIN && errno != EINTR) return;
-    if (n > 0) keys.remove_prefix(static_cast<std::size_t>(n));
-  }
-}
+void Send(PtySession& session, std::string_view keys) { vtpty::Type(*session.terminal, keys); }
 
 int Finish(PtySession& session, rusage* usage, int timeoutMs) {
-  rusage own{};
-  int status = 0;
+  if (!session.terminal) return -1;
+  vtpty::Terminal& t = *session.terminal;
   uint64_t end = NowNs() + static_cast<uint64_t>(timeoutMs) * 1000000;
-  for (;;) {
-    pid_t done = wait4(session.pid, &status, WNOHANG, &own);
-    if (done == session.pid) break;
-    if (NowNs() > end) kill(session.pid, SIGKILL);
-    if (!Pump(session, 20)) usleep(5000);
+  // Its output is read meanwhile, so that it does not block on a full pty.
+  while (vtpty::WaitExit(t, 0) < 0 && NowNs() < end)
+    if (!Pump(session, 20)) break;
+  if (t.exitCode < 0) {
+    if (NowNs() >= end) kill(t.child, SIGKILL);
+    vtpty::WaitExit(t, -1);
   }
-  if (usage != nullptr) *usage = own;
-  close(session.master);
+  if (usage != nullptr) *usage = t.usage;
+  const int status = t.exitCode;
+  session.terminal.reset();
   if (!session.directory.empty()) std::system(("rm -rf " + session.directory).c_str());
   session.pid = -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  session.master = -1;
+  return status;
 }
 
 int Stop(PtySession& session, int signal) {
-  kill(session.pid, signal);
+  if (session.pid > 0) kill(session.pid, signal);
   return Finish(session);
 }
 

@@ -1,5 +1,6 @@
-// The real kslapp on a pseudo-terminal of 80 x 25, seen through a small model of an xterm:
-// characters, colours and the cursor, and answers to the cursor position probes.
+// The real kslapp on a pseudo-terminal of 80 x 25, with libvterm as an xterm (the one pty
+// harness of the tests, tests/pty/vterm_pty.h): its characters, colours and cursor as PC cells,
+// and its answers to the program's questions.
 #pragma once
 
 #include <sys/resource.h>
@@ -7,9 +8,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace vtpty {
+struct Terminal;
+}
 
 namespace bench {
 
@@ -20,7 +26,7 @@ struct Cell {
   uint8_t attribute = 0x07;  // PC attribute, from the colours last set
 };
 
-// What the terminal shows, as far as the sequences kslapp writes go.
+// What the terminal shows: a copy of libvterm's cells, brought up to date after every read.
 struct Screen {
   Cell cells[Rows][Columns];
   int column = 0, row = 0;  // 0-based
@@ -32,11 +38,11 @@ struct PtySession {
   int master = -1;
   Screen screen;
   uint64_t bytesRead = 0;
-  uint64_t lastReadNs = 0;  // when the last output arrived
-  std::string directory;    // its own current directory, removed at the end (or empty)
-  // Parser state.
-  std::string sequence, utf8;
-  uint8_t attribute = 0x07;
+  int clears = 0;                             // ESC[2J read so far
+  uint64_t lastReadNs = 0;                    // when the last output arrived
+  std::string directory;                      // its own current directory, removed at the end (or empty)
+  std::shared_ptr<vtpty::Terminal> terminal;  // the pty and libvterm
+  std::string tail;                           // the last bytes read, for an ESC[2J cut by a read
 };
 
 uint64_t NowNs();

@@ -96,6 +96,19 @@ void TerminalAnswer(const char* bytes, std::size_t length, void* user) {
     Send(t, answer.data(), answer.size());
 }
 
+int Damaged(VTermRect rect, void* user) {
+  Terminal::Damage& d = static_cast<Terminal*>(user)->damage;
+  if (d.Empty()) {
+    d = {rect.start_row, rect.end_row, rect.start_col, rect.end_col};
+  } else {
+    d.top = std::min(d.top, rect.start_row);
+    d.bottom = std::max(d.bottom, rect.end_row);
+    d.left = std::min(d.left, rect.start_col);
+    d.right = std::max(d.right, rect.end_col);
+  }
+  return 1;
+}
+
 int SetTermProp(VTermProp prop, VTermValue* value, void* user) {
   if (prop == VTERM_PROP_CURSORVISIBLE) static_cast<Terminal*>(user)->cursorVisible = value->boolean != 0;
   return 1;
@@ -214,6 +227,7 @@ bool Start(Terminal& t, const Options& options, const std::vector<std::string>& 
   vterm_screen_enable_altscreen(t.screen, options.alternateScreen ? 1 : 0);
   static VTermScreenCallbacks callbacks{};
   callbacks.settermprop = SetTermProp;
+  callbacks.damage = Damaged;
   vterm_screen_set_callbacks(t.screen, &callbacks, &t);
   vterm_screen_reset(t.screen, 1);
 

@@ -77,6 +77,12 @@ struct Terminal {
   pid_t child = -1;
   int exitCode = -1;  // once ended: its exit code, or 128 + signal
   rusage usage{};     // once ended: the resources it used
+  // The cells changed since the user of the cells last emptied it (0-based, ends excluded):
+  // who keeps a copy of the screen reads only these again.
+  struct Damage {
+    int top = 0, bottom = 0, left = 0, right = 0;
+    bool Empty() const { return top >= bottom || left >= right; }
+  } damage;
   VTerm* vt = nullptr;
   VTermScreen* screen = nullptr;
   bool cursorVisible = true;
