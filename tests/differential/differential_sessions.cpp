@@ -135,12 +135,13 @@ void Fail(Session& s, const std::string& why, const Snapshot* expected) {
   if (expected != nullptr) out << "\nvirtual PC:\n" << ScreenText(expected->page);
   out << "\nterminal:\n" << TerminalText(s.terminal);
   std::ofstream(s.directory + "/raw", std::ios::binary) << s.terminal.raw;
+  std::ofstream(s.directory + "/input", std::ios::binary) << s.terminal.sent;
   vtpty::Stop(s.terminal);
   s.done = true;
 }
 
 bool Quiet(const Session& s) {
-  return s.waiting && s.waitIn == s.terminal.sent && s.waitOut == s.terminal.raw.size() &&
+  return s.waiting && s.waitIn == s.terminal.sent.size() && s.waitOut == s.terminal.raw.size() &&
          (!s.outputAwaited || s.waitOut > s.outputBefore);
 }
 
