@@ -165,8 +165,10 @@ class Generator {
   std::pair<int, int> RandomCell() { return {Between(0, 24), Between(0, 79)}; }
   std::pair<int, int> MenuCell() { return {Between(3, 7), Between(49, 75)}; }
 
-  // The mouse to a cell, then button (0: none) down or up. expected: the step changes nothing
-  // on the screen, so it needs no quiet point of its own.
+  // The mouse to a cell, then button (0: none) down or up. unchanged: the step changes nothing
+  // on the screen, so it needs no quiet point of its own. Where the program reads the mouse, a
+  // step either moves it or works a button where it is: the terminal may report a move and a
+  // button apart, and the program may act between the two.
   void AddMouse(std::pair<int, int> cell, int button, std::optional<Snapshot> unchanged = std::nullopt) {
     Step step;
     step.kind = Step::Mouse;
@@ -180,6 +182,7 @@ class Generator {
     vpc::PushMouse(x, y, held_);
     held_ = static_cast<uint16_t>(step.pressed ? held_ | bit : held_ & ~bit);
     if (bit != 0) vpc::PushMouse(x, y, held_);
+    mouse_ = cell;
     if (unchanged) {
       step.expected = *unchanged;
     } else {
@@ -228,8 +231,10 @@ class Generator {
       AddKeys({Escape});
     else if (r <= 85)
       AddBurst(Between(2, 20), [&] { return AnyKey(); });
+    else if (Chance(50))
+      AddMouse(RandomCell(), 0);
     else
-      AddMouse(RandomCell(), Chance(50) ? 0 : 1);
+      AddMouse(mouse_, 1);
   }
 
   void Menu() {
@@ -254,14 +259,12 @@ class Generator {
       AddKeys({Escape});
     } else if (r <= 72) {
       AddMouse(MenuCell(), 0);
-    } else if (r <= 80) {
+    } else if (r <= 78) {
       AddMouse(RandomCell(), 0);
-    } else if (r <= 88) {
-      AddMouse(Chance(70) ? MenuCell() : RandomCell(), 1);
     } else if (r <= 92) {
-      AddMouse(MenuCell(), 3);
+      AddMouse(mouse_, 1);
     } else {
-      AddMouse(Chance(70) ? MenuCell() : RandomCell(), 1 + 2 * Between(0, 1));
+      AddMouse(mouse_, 3);
     }
   }
 
@@ -312,9 +315,9 @@ class Generator {
     } else if (inForm) {
       AddBurst(4, [] { return Enter; });
     } else if (held_ & 1) {
-      AddMouse(RandomCell(), 1);
+      AddMouse(mouse_, 1);
     } else if (held_ & 2) {
-      AddMouse(RandomCell(), 3);
+      AddMouse(mouse_, 3);
     } else {
       AddKeys({Escape});
       finished_ = true;
@@ -340,6 +343,7 @@ class Generator {
   bool finished_ = false;
   uint16_t held_ = 0;                 // buttons down, as the last mouse step left them
   std::pair<int, int> size_{25, 80};  // the terminal's rows and columns
+  std::pair<int, int> mouse_{0, 0};   // the mouse's cell, as the last mouse step left it
   std::optional<std::size_t> awaiting_;
 };
 
