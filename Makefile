@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all build run test bench install screens clean fuzz
+.PHONY: all build run test bench install screens clean fuzz differential
 PREFIX ?= /usr/local
 
 all: build
@@ -36,6 +36,12 @@ FUZZ_SECONDS ?= 60
 fuzz:
 	bash tests/fuzz/run.sh build $(FUZZ_BUILD)
 	for t in input_decoder whole_run telnet; do bash tests/fuzz/run.sh run $(FUZZ_BUILD) $$t $(FUZZ_SECONDS) || exit 1; done
+
+# More random sessions through both PCs than make test plays (DIFFERENTIAL_SESSIONS of them).
+DIFFERENTIAL_SESSIONS ?= 3000
+differential:
+	cmake -S . -B $(BUILD) -G Ninja -DKSL_TESTS=ON -DDIFFERENTIAL_LONG_SESSIONS=$(DIFFERENTIAL_SESSIONS)
+	cmake --build $(BUILD) --target differential_long
 
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)

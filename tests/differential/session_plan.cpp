@@ -170,6 +170,9 @@ class Generator {
   // step either moves it or works a button where it is: the terminal may report a move and a
   // button apart, and the program may act between the two.
   void AddMouse(std::pair<int, int> cell, int button, std::optional<Snapshot> unchanged = std::nullopt) {
+    // The terminal reports no move to the cell the mouse is on, although the program may have
+    // put the pointer elsewhere meanwhile.
+    if (button == 0 && cell == mouse_) cell.second = (cell.second + 1) % 80;
     Step step;
     step.kind = Step::Mouse;
     step.row = cell.first;
