@@ -201,7 +201,9 @@ void Advance(Session& s) {
       } else if (Quiet(s)) {
         Fail(s,
              "after step " + std::to_string(s.step) + " (" + Describe(s.plan.steps[s.step]) +
-                 ") the program waits for input; on the virtual PC it has ended",
+                 ") the program waits for input; on the virtual PC it has ended (exit code " +
+                 std::to_string(s.plan.exitCode) +
+                 (s.plan.haltReport.empty() ? "" : ", \"" + s.plan.haltReport + "\"") + ")",
              nullptr);
       }
       return;

@@ -153,12 +153,13 @@ class Generator {
     awaiting_ = plan_.steps.size();
     plan_.steps.push_back(step);
   }
-  // n keys drawn by make, and Esc after them where escape.
+  // n keys drawn by make, in one read. Esc is never among them: a terminal's Esc is a key only
+  // once the Esc delay has passed with nothing after it, so the program goes on meanwhile
+  // (the menu acting on a button held over an entry, say) as if it had been typed later.
   template <class Make>
-  void AddBurst(int n, Make make, bool escape = false) {
+  void AddBurst(int n, Make make) {
     std::vector<Key> keys;
     for (int i = 0; i < n; ++i) keys.push_back(make());
-    if (escape) keys.push_back(Escape);
     AddKeys(keys);
   }
 
@@ -284,8 +285,7 @@ class Generator {
     else if (r <= 72)
       AddBurst(Between(1, 6), [&] { return Backspace(); });
     else if (r <= 82)
-      AddBurst(
-          Between(5, 60), [&] { return AnyKey(); }, Chance(20));
+      AddBurst(Between(5, 60), [&] { return AnyKey(); });
     else if (r <= 92)
       AddBurst(Between(2, 40), [] { return Enter; });
     else
@@ -301,8 +301,7 @@ class Generator {
     else if (r <= 80)
       AddKeys({AnyKey()});
     else
-      AddBurst(
-          Between(2, 20), [&] { return AnyKey(); }, Chance(20));
+      AddBurst(Between(2, 20), [&] { return AnyKey(); });
   }
 
   // Towards the end: buttons up, out of the form (a few Enters a time), Esc in the menu.
@@ -427,6 +426,7 @@ Plan MakePlan(uint64_t seed, const pc::Date& today, const std::string& directory
   if (result.halted) {
     generator.Ended();
     plan.exitCode = result.exitCode;
+    plan.haltReport = result.report;
     plan.final.page = vpc::Page();
     plan.appFile = ReadFile(directory + "/" + std::string(AppFileName), plan.appFileExists);
   } else {

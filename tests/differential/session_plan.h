@@ -39,7 +39,8 @@ struct Plan {
   pc::Date date;
   std::vector<Step> steps;
   int exitCode = -1;
-  Snapshot final;  // the screen the program leaves (the cursor not included)
+  std::string haltReport;  // what the program said as it ended, if anything
+  Snapshot final;          // the screen the program leaves (the cursor not included)
   bool appFileExists = false;
   std::string appFile;  // KSL.APP as the session leaves it
   std::string error;    // not empty: the plan could not be made
