@@ -33,6 +33,19 @@ const Key ExtendedKeys[] = {
     {"\x1bOQ", {0, 0x3C}},   {"\x1bOR", {0, 0x3D}},   {"\x1bOS", {0, 0x3E}},   {"\x1b[15~", {0, 0x3F}},
     {"\x1b[17~", {0, 0x40}}, {"\x1b[21~", {0, 0x44}}, {"\x1b[24~", {0, 0x86}}, {"\x1b[Z", {0, 0x0F}},
 };
+// Alt with punctuation and Backspace, ESC O and ESC [ with a byte that goes on with no key's
+// sequence (Alt+O or Alt+[, then that byte), and xterm's modifier forms.
+const Key OtherAltKeys[] = {
+    {"\x1b]", {0, 0x1B}},       {"\x1b;", {0, 0x27}},       {"\x1b'", {0, 0x28}},
+    {"\x1b`", {0, 0x29}},       {"\x1b\\", {0, 0x2B}},      {"\x1b,", {0, 0x33}},
+    {"\x1b.", {0, 0x34}},       {"\x1b/", {0, 0x35}},       {"\x1b-", {0, 0x82}},
+    {"\x1b=", {0, 0x83}},       {"\x1b\x7f", {0, 0x0E}},    {"\x1b\b", {0, 0x0E}},
+    {"\x1bOc", {0, 0x18, 'c'}}, {"\x1b[x", {0, 0x1A, 'x'}}, {"\x1b[1;3A", {0, 0x98}},
+    {"\x1b[1;5A", {0, 0x8D}},   {"\x1b[1;3B", {0, 0xA0}},   {"\x1b[1;5C", {0, 0x74}},
+    {"\x1b[1;5D", {0, 0x73}},   {"\x1b[1;2P", {0, 0x54}},   {"\x1b[5;5~", {0, 0x84}},
+};
+// Alt+Esc: ESC ESC with nothing after it within the Esc delay, so typed in a step of its own.
+const Key AltEscape{"\x1b\x1b", {0, 0x01}};
 // Glyphs of code page 437 as a UTF-8 terminal sends them.
 const Key GlyphKeys[] = {
     {"\xC3\xA9", {0x82}}, {"\xC3\xBC", {0x81}}, {"\xC3\xB1", {0xA4}},     {"\xC2\xA3", {0x9C}},
@@ -124,7 +137,8 @@ class Generator {
     int r = Between(1, 100);
     if (r <= 45) return Printable();
     if (r <= 55) return Pick(ExtendedKeys);
-    if (r <= 62) return Alt();
+    if (r <= 59) return Alt();
+    if (r <= 62) return Pick(OtherAltKeys);
     if (r <= 70) return Pick(GlyphKeys);
     if (r <= 76) return Control();
     if (r <= 84) return Backspace();
@@ -232,7 +246,7 @@ class Generator {
     if (r <= 50)
       AddKeys({AnyKey()});
     else if (r <= 60)
-      AddKeys({Escape});
+      AddKeys({Chance(85) ? Escape : AltEscape});
     else if (r <= 85)
       AddBurst(Between(2, 20), [&] { return AnyKey(); });
     else if (Chance(50))
@@ -281,7 +295,7 @@ class Generator {
     else if (r <= 60)
       AddKeys({Enter});
     else if (r <= 65)
-      AddKeys({Escape});
+      AddKeys({Chance(85) ? Escape : AltEscape});
     else if (r <= 72)
       AddBurst(Between(1, 6), [&] { return Backspace(); });
     else if (r <= 82)
@@ -297,7 +311,7 @@ class Generator {
     if (r <= 40)
       AddKeys({Enter});
     else if (r <= 60)
-      AddKeys({Escape});
+      AddKeys({Chance(85) ? Escape : AltEscape});
     else if (r <= 80)
       AddKeys({AnyKey()});
     else
