@@ -191,11 +191,14 @@ TEST(ScreenState, TheWayOutUndoesWhatIsSet) {
   EXPECT_TRUE(StartsWith(entering, sequence::EnterAlternate));
   EXPECT_TRUE(Has(entering, sequence::MouseOn));
   EXPECT_TRUE(Has(entering, sequence::CursorColour));
+  EXPECT_TRUE(Has(entering, sequence::AskMetaSendsEscape));
+  EXPECT_TRUE(Has(entering, sequence::MetaSendsEscapeOn));
   const std::string running = term::WayOut(screen);
   EXPECT_EQ(running, std::string(sequence::MouseOff) + std::string(sequence::ResetRendition) +
                          std::string(sequence::DefaultCursorShape) +
                          std::string(sequence::CursorColourReset) + std::string(sequence::ShowCursor) +
-                         std::string(sequence::AutowrapOn) + std::string(sequence::LeaveAlternate));
+                         std::string(sequence::AutowrapOn) + std::string(sequence::MetaSendsEscapeOff) +
+                         std::string(sequence::AltSendsEscapeOff) + std::string(sequence::LeaveAlternate));
 
   term::GaveBack(screen);
   EXPECT_FALSE(screen.taken);
@@ -205,6 +208,7 @@ TEST(ScreenState, TheWayOutUndoesWhatIsSet) {
   std::string again;
   term::EnterModes(screen, again);
   EXPECT_EQ(again.find(sequence::EnterAlternate), again.rfind(sequence::EnterAlternate));
+  EXPECT_FALSE(Has(again, sequence::AskMetaSendsEscape));  // the first answer still stands
   EXPECT_EQ(term::WayOut(screen), running);
 }
 
@@ -217,11 +221,13 @@ TEST(ScreenState, ACodePage437TerminalLosesWhatOnlyUtf8OnesGet) {
   EXPECT_TRUE(StartsWith(out, sequence::MouseOff));
   EXPECT_TRUE(Has(out, "<rmcup>"));
   EXPECT_TRUE(Has(out, std::string(sequence::AskDeviceAttributes)));
+  EXPECT_TRUE(Has(out, sequence::MetaSendsEscapeOff));
   term::Choose(screen, modes::Cp437, {}, false, false, false);
   std::string entering;
   term::EnterModes(screen, entering);
   EXPECT_FALSE(Has(entering, sequence::EnterAlternate));
   EXPECT_FALSE(Has(entering, sequence::MouseOn));
+  EXPECT_FALSE(Has(entering, sequence::MetaSendsEscapeOn));
   EXPECT_EQ(term::WayOut(screen), std::string(sequence::ResetRendition) + std::string(sequence::ShowCursor) +
                                       std::string(sequence::AutowrapOn));
 }
