@@ -60,7 +60,7 @@ std::vector<term::InputEvent> Decode(const uint8_t* data, std::size_t size, bool
 
 bool Same(const term::InputEvent& a, const term::InputEvent& b) {
   return a.kind == b.kind && a.code == b.code && a.column == b.column && a.row == b.row &&
-         a.buttons == b.buttons;
+         a.buttons == b.buttons && a.mode == b.mode;
 }
 
 }  // namespace
@@ -83,6 +83,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         break;
       case term::InputEvent::CursorReport:
         if (e.column == 0 || e.row == 0) __builtin_trap();
+        break;
+      case term::InputEvent::ModeReport:
+        if (e.code > 4) __builtin_trap();  // DECRPM's settings are 0 to 4
         break;
       default: __builtin_trap();
     }
