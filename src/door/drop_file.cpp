@@ -123,7 +123,9 @@ DropFile ParseDoorSys(const std::vector<std::string_view>& lines) {
   caller.kind = DropKind::DoorSys;
   caller.realName = Trimmed(lines[9]);
   if (lines.size() >= 36) caller.handle = Trimmed(lines[35]);
-  caller.secondsLeft = seconds ? std::min(*seconds, MaxSecondsLeft) : SecondsOfMinutes(*minutes);
+  // The seconds are the finer count; a board that leaves them 0 beside its minutes means these.
+  caller.secondsLeft =
+      seconds && (*seconds > 0 || !minutes) ? std::min(*seconds, MaxSecondsLeft) : SecondsOfMinutes(*minutes);
   std::string graphics = Lower(Trimmed(lines[19]));
   caller.cursorAddressing = graphics != "ng" && graphics != "7e";
   return file;

@@ -76,6 +76,8 @@ TEST(DropFile, EachKindWithEitherLineEnd) {
   std::vector<std::string> doorSysShort = DoorSys();
   doorSysShort.resize(31);
   doorSysShort[17] = "";  // no seconds: the minutes count
+  std::vector<std::string> noSeconds = DoorSys();
+  noSeconds[17] = "0";
   std::vector<std::string> longDoor32 = Door32;
   for (int i = 0; i < 30; ++i) longDoor32.push_back("extra line " + std::to_string(i));
   std::vector<std::string> padded = Door32;
@@ -128,6 +130,11 @@ TEST(DropFile, EachKindWithEitherLineEnd) {
        2520, false},
       {"DOOR.SYS, 31 lines: no alias", "DOOR.SYS", Join(doorSysShort, "\r\n"), DropKind::DoorSys,
        CommType::Local, -1, "Hans M\x94ller", "", 42 * 60, true},
+      {"DOOR.SYS, 0 seconds beside 42 minutes", "DOOR.SYS", Join(noSeconds, "\r\n"), DropKind::DoorSys,
+       CommType::Local, -1, "Hans M\x94ller",
+       "Sp\x84"
+       "ceDog",
+       42 * 60, true},
       {"DORINFO1.DEF", "DORINFO1.DEF", Join(DorInfo, "\r\n"), DropKind::DorInfo, CommType::Local, -1,
        "HANS MUELLER", "", 42 * 60, true},
       {"dorinfo3.def with LF", "dorinfo3.def", Join(DorInfo, "\n"), DropKind::DorInfo, CommType::Local, -1,
