@@ -34,7 +34,8 @@ reach() {
   local i
   for i in $(seq 100); do [ "$(e2e_flag alternate_on)" = 0 ] && break; sleep 0.02; done
   [ "$(e2e_flag alternate_on)" = 0 ] || e2e_fail "$1: no closing screen"
-  [ "$1" = closing_second ] && sleep 3  # past the first pause of 2.5 s, into the second
+  # Past the first pause, into the second: its text under the first.
+  [ "$1" = closing_second ] && e2e_wait_row 13 "Upload the .APP file to"
 }
 
 for signal in TERM HUP; do
