@@ -95,9 +95,9 @@ std::string ReadAwayEarlierReports() {
 
 std::string ProbeCharacterQuestion(bool askSize) {
   // At column 1 of its row, and blanked again with as many blanks as it can have taken.
-  std::string row = "\x1b[" + std::to_string(ProbeRow) + "H";
+  std::string row = sequence::CursorTo(ProbeRow);
   std::string question = row + ProbeCharacter + std::string(sequence::AskCursorPosition);
-  if (askSize) question += "\x1b[999;999H" + std::string(sequence::AskCursorPosition);
+  if (askSize) question += sequence::CursorTo(999, 999) + std::string(sequence::AskCursorPosition);
   return question + row + "   ";
 }
 
@@ -124,8 +124,7 @@ ProbeResult ProbeTerminal(bool askSize, std::string_view enterAlternate, Asking 
   WaitForAnswers(answers, true, input, timeoutMs);
   if (!answers.startOut) {
     // The cursor goes back where it was, from the probe's row.
-    std::string back =
-        "\x1b[" + std::to_string(answers.startRow) + ";" + std::to_string(answers.startColumn) + "H";
+    std::string back = sequence::CursorTo(answers.startRow, answers.startColumn);
     if (WriteAll(together ? back : probe + back) && !together) {
       answers.charsetAsked = true;
       result.alternateScreen = alternateScreen;

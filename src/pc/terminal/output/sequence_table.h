@@ -38,6 +38,12 @@ inline constexpr std::string_view AltSendsEscapeOff = "\x1b[?1039l";
 inline constexpr std::string_view AskAltSendsEscape = "\x1b[?1039$p";
 inline constexpr std::string_view AskCursorPosition = "\x1b[6n";
 inline constexpr std::string_view AskDeviceAttributes = "\x1b[c";
+
+// A cursor position (CUP), 1-based: to the first column of a row, or to a column of it.
+inline std::string CursorTo(int row) { return "\x1b[" + std::to_string(row) + "H"; }
+inline std::string CursorTo(int row, int column) {
+  return "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
+}
 }  // namespace sequence
 
 // The sequences that depend on the terminal, chosen once its kind is known.

@@ -76,14 +76,15 @@ void TakeTelnetLine(int socket) {
   SetWriteFilter(TelnetWrite);
   SetReadFilter(TelnetRead);
   if (!WriteRaw(door::TelnetGreeting(terminal.telnet))) HangUp();
-  const uint64_t end = NowMs() + NegotiationMs;
-  for (uint64_t now = NowMs(); door::TelnetNegotiating(terminal.telnet) && now < end; now = NowMs()) {
-    pollfd fd{socket, POLLIN, 0};
-    if (poll(&fd, 1, static_cast<int>(end - now)) <= 0) continue;
-    // Keys typed before anything is drawn are dropped, as a paste into a blank screen.
-    uint8_t buffer[512];
-    if (ReadInput(buffer, sizeof buffer) < 0 && errno != EAGAIN) HangUp();
-  }
+  auto negotiated = [] { return !door::TelnetNegotiating(terminal.telnet); };
+  if (!negotiated())
+    WaitUntil(ClockMs() + NegotiationMs, [&](int msLeft) {
+      pollfd fd{socket, POLLIN, 0};
+      // Keys typed before anything is drawn are dropped, as a paste into a blank screen.
+      uint8_t buffer[512];
+      if (poll(&fd, 1, msLeft) > 0 && ReadInput(buffer, sizeof buffer) < 0 && errno != EAGAIN) HangUp();
+      return negotiated();
+    });
   NameCallersTerminal(socket);
 }
 
