@@ -51,6 +51,17 @@ std::string LinkTarget(const char* name, const struct stat& link) {
   return std::string(target.data(), static_cast<std::size_t>(length));
 }
 
+// Where the kernel lets anyone link to any file (protected_hardlinks off), a second name in a
+// directory that others may write can have been planted to lead the report into a file of the
+// user's elsewhere; the sysop's own second name (ln KSL.APP sent) is in a directory of theirs.
+bool PlantableSecondName(const std::string& path, const struct stat& status) {
+  if (status.st_nlink <= 1) return false;
+  const std::size_t slash = path.rfind('/');
+  const std::string directory = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  struct stat holder {};
+  return ::stat(directory.c_str(), &holder) != 0 || (holder.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+}
+
 }  // namespace
 
 AppPath FindAppPath() {
@@ -74,6 +85,10 @@ AppPath FindAppPath() {
     if (S_ISLNK(status.st_mode)) return Failed(ELOOP, "a link to a link, not followed");
   }
   if (!S_ISREG(status.st_mode)) return NotARegularFile(status.st_mode);
+  if (PlantableSecondName(found.path, status)) {
+    found.error = EMLINK;
+    found.why = "a file of several names in a directory that others may write, not written";
+  }
   return found;
 }
 
@@ -108,7 +123,8 @@ int OpenAppPath(bool create, std::string& why) {
 bool StillNamed(const struct stat& opened) {
   const AppPath found = FindAppPath();
   struct stat named {};
-  return opened.st_nlink > 0 && found.error == 0 && !found.missing &&
-         ::lstat(found.path.c_str(), &named) == 0 && named.st_dev == opened.st_dev &&
-         named.st_ino == opened.st_ino;
+  // A second name given to the file since it was opened and checked leaves it the same file.
+  const bool usable = found.error == 0 || found.error == EMLINK;
+  return opened.st_nlink > 0 && usable && !found.missing && ::lstat(found.path.c_str(), &named) == 0 &&
+         named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
 }

@@ -1,7 +1,7 @@
 // Which file the name KSL.APP stands for. Anyone who may create files in the directory could
 // have put the name there, so it must be a regular file, and a link is followed only when the
 // user or the directory's owner made it (the kernel's protected_symlinks rule) and it points
-// straight at a regular file.
+// straight at a regular file; a file of several names only where no one else may add names.
 #pragma once
 
 #include <sys/stat.h>

@@ -241,5 +241,30 @@ INSTANTIATE_TEST_SUITE_P(
                  ELOOP, "kslapp: KSL.APP: a link to a link, not followed (error 40)", Earlier}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A second name of a file in a directory that others may write can have been planted (where
+// the kernel lets anyone link to anything) to lead the report into a file of the user's: it is
+// refused. The sysop's own second name, in a directory of the board's alone, is not.
+TEST_F(AppFileTest, SecondNameOnlyWhereNoOneElseMayAddNames) {
+  std::filesystem::create_directory("private");
+  WriteBytes("private/profile", Earlier);
+  for (const mode_t mode : {01777, 0775, 0755}) {
+    ::chmod(".", mode);
+    std::filesystem::remove("KSL.APP");
+    std::filesystem::create_hard_link("private/profile", "KSL.APP");
+    FillRecord(CoderCase());
+    const ChildResult child = RunInChild(false, [&] { SaveOneReport(FormKind::Coder); });
+    if (mode == 0755) {
+      EXPECT_EQ(child.exitCode, 0) << child.report;
+      EXPECT_EQ(ReadBytes("private/profile"), Earlier + Golden("coder"));
+    } else {
+      EXPECT_EQ(child.exitCode, EMLINK) << std::oct << mode;
+      EXPECT_EQ(child.report,
+                "kslapp: KSL.APP: a file of several names in a directory that others may write, not written "
+                "(error 31)");
+      EXPECT_EQ(ReadBytes("private/profile"), Earlier);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace report_test

@@ -59,6 +59,13 @@ INSTANTIATE_TEST_SUITE_P(
         // A hard link under the name keeps the file the same one.
         MovedCase{"LinkedUnderANewName", [] { std::filesystem::create_hard_link("KSL.APP", "sent"); }, 0, "",
                   Earlier + "<report>", Earlier + "<report>"},
+        // Also in a directory that others may write, where the file was checked when it was opened.
+        MovedCase{"LinkedUnderANewNameInASharedDirectory",
+                  [] {
+                    ::chmod(".", 01777);
+                    std::filesystem::create_hard_link("KSL.APP", "sent");
+                  },
+                  0, "", Earlier + "<report>", Earlier + "<report>"},
         MovedCase{"ReplacedByADirectory",
                   [] {
                     std::filesystem::rename("KSL.APP", "sent");
