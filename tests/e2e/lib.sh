@@ -35,6 +35,9 @@
 #                              the cursor shown, mouse reporting off, autowrap on, the modes
 #   e2e_flag NAME              a tmux pane format, e.g. alternate_on, mouse_any_flag, wrap_flag
 #   e2e_cpu_ticks PID          user + system clock ticks the process has used so far
+#   e2e_bytes_read             how many bytes kslapp has read so far (from any file)
+#   e2e_wait_read N            wait until kslapp has read more than N bytes: it took what was
+#                              sent after N was counted, where the screen shows nothing of it
 #   e2e_fail MESSAGE           print MESSAGE and the pane, end the test with failure
 #   e2e_zeus_typed             start kslapp, leave the intro, open form 2 and type "zeus" into
 #                              its first field
@@ -207,6 +210,10 @@ e2e_given_back() {
 e2e_flag() { e2e_tmux display-message -p "#{$1}"; }
 
 e2e_cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+
+e2e_bytes_read() { awk '/^rchar:/ {print $2}' "/proc/$(e2e_pid)/io"; }
+e2e_read_more() { [ "$(e2e_bytes_read)" -gt "$1" ]; }
+e2e_wait_read() { e2e_wait_until "kslapp to read what was sent" e2e_read_more "$1"; }
 
 e2e_zeus_typed() {
   e2e_start

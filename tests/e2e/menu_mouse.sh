@@ -14,11 +14,17 @@ e2e_keys x
 e2e_wait_row 23 "Hit <ESC> to Quit"
 [ "$(mouse_flag)" = 11 ] || e2e_fail "kslapp does not ask for SGR mouse reports of any motion"
 
-# Column 49 of row 5 is the left frame of the menu box: nothing starts.
+# Column 49 of row 5 is the left frame of the menu box: nothing starts. The button is held
+# until the program has read its press; a move into the box after the release shows the
+# pointer once the program has taken both.
+read=$(e2e_bytes_read)
 press 49 5
-sleep 0.3
+e2e_wait_read "$read"
 release 49 5
-sleep 0.5
+plain=$(e2e_row_sgr 6)
+row6_is() { [ "$(e2e_row_sgr 6)" = "$1" ]; }
+e2e_mouse 35 60 6
+e2e_wait_until "the pointer in the box after the click on the frame" eval '! row6_is "$plain"'
 e2e_row 2 | grep -qF "Application Form" && e2e_fail "a click on the frame started a form"
 e2e_row 5 | grep -qF "[2] Apply as Coder" || e2e_fail "menu gone after a click on the frame"
 
