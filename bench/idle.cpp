@@ -1,5 +1,6 @@
-// What kslapp costs while nobody types, at the intro's key prompt, in the menu and in a field
-// of a form: over 5 s each, its wake-ups a second and its CPU time by the scheduler's clock
+// What kslapp costs while nobody types, at the intro's key prompt, in the menu, in a field of
+// a form and in the form's confirmation window: over 5 s each, its wake-ups a second and its CPU time by the
+// scheduler's clock
 // (/proc/PID/schedstat; the clock-tick figure of /proc/PID/stat moves in steps of 0.2 % over
 // 5 s), and the bytes it writes meanwhile.
 #include <signal.h>
@@ -7,6 +8,7 @@
 #include <cstdio>
 #include <string>
 
+#include "forms/field_table.h"
 #include "pty_session.h"
 
 namespace {
@@ -55,6 +57,21 @@ int main(int argc, char** argv) {
   if (bench::WaitUntil(session, [&](const bench::Screen& s) { return bench::CursorAt(s, column, row); }) == 0)
     return Fail(session, "the form");
   Measure(session, "a field");
+
+  // Enter down the empty form to its confirmation window, which hides the cursor.
+  for (int field = 2; field <= FinalLastWordsField; ++field) {
+    bench::FieldCell(0, field, column, row);
+    bench::Send(session, "\r");
+    if (bench::WaitUntil(session, [&](const bench::Screen& s) { return bench::CursorAt(s, column, row); }) ==
+        0)
+      return Fail(session, "a field on the way to the confirmation");
+  }
+  bench::Send(session, "\r");
+  if (bench::WaitUntil(session, [](const bench::Screen& s) {
+        return !s.cursorVisible && bench::RowContains(s, 22, U"ress <Return> to proceed");
+      }) == 0)
+    return Fail(session, "the confirmation window");
+  Measure(session, "the confirmation window");
   bench::Stop(session, SIGTERM);
   return 0;
 }

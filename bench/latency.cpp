@@ -1,9 +1,10 @@
 // Latency through a real pseudo-terminal: start-up to the intro, a key to the menu, a key or
 // a click to a form, a printable key to its echo (back to back and at a person's pace), Esc to
 // the previous field. Each time runs from the write of the key to the read that completes the
-// drawing. The start-up runs alternate with those of dialog and whiptail showing a message box
-// on the same pseudo-terminal; beside the time, the CPU time each took until then, which a busy
-// machine does not stretch.
+// drawing. Each start-up is paired with one of dialog's and whiptail's showing a message box on
+// the same pseudo-terminal, the peers first in every other pair; beside the time, the CPU time
+// each took until then, which a busy machine does not stretch. A ratio to a peer is the median
+// of the pairs' ratios. Also the bytes and the clears that the first screen took.
 #include <signal.h>
 
 #include <algorithm>
@@ -72,19 +73,27 @@ int main(int argc, char** argv) {
   bench::FieldCell(0, 1, column, row);
   auto inField = [&](const bench::Screen& s) { return bench::CursorAt(s, column, row); };
   uint64_t sent = 0;
-  for (int run = 0; run < Runs; ++run) {
+  uint64_t firstScreenBytes = 0;
+  int firstScreenClears = 0;
+  auto peersStart = [&] {
     for (std::size_t p = 0; p < peers.size(); ++p) {
       bench::StartUp theirs = bench::PeerStartUp(peers[p]);
-      if (theirs.ms < 0) return Fail(session, peers[p].name.c_str());
+      if (theirs.ms < 0) return false;
       peerStartup[p].push_back(theirs.ms);
       peerStartupCpu[p].push_back(theirs.cpuMs);
     }
+    return true;
+  };
+  for (int run = 0; run < Runs; ++run) {
+    // Each pair close together, the peers first in every other one.
+    if (run % 2 == 0 && !peersStart()) return Fail(session, "a peer's box");
     uint64_t start = bench::NowNs();
     if (!bench::Start(session, program)) return Fail(session, "the program");
     uint64_t drawn = bench::WaitUntil(session, bench::IntroDrawn);
     if (drawn == 0) return Fail(session, "the intro");
     startup.push_back(Ms(start, drawn));
     startupCpu.push_back(bench::RunSeconds(session.pid) * 1000);
+    if (run == 0) firstScreenBytes = session.bytesRead, firstScreenClears = session.clears;
     bench::PumpFor(session, 20);
     sent = bench::NowNs();
     bench::Send(session, " ");
@@ -101,6 +110,7 @@ int main(int argc, char** argv) {
     (click ? formByClick : formByKey).push_back(Ms(sent, drawn));
     if (click) bench::Send(session, "\x1b[<0;60;4m");
     if (run + 1 < Runs) bench::Stop(session, SIGKILL);
+    if (run % 2 == 1 && !peersStart()) return Fail(session, "a peer's box");
   }
 
   // On to the first line of last words, the longest field.
@@ -145,21 +155,27 @@ int main(int argc, char** argv) {
   }
   bench::Stop(session, SIGTERM);
 
-  std::printf("start-up to intro drawn median: %.2f ms\n", bench::Percentile(startup, 50));
-  std::printf("start-up to intro drawn max: %.2f ms\n", bench::Percentile(startup, 100));
+  // Ratios are the medians of each pair's, as the machine's load changes from pair to pair.
   for (std::size_t p = 0; p < peers.size(); ++p) {
     const char* name = peers[p].name.c_str();
-    double theirs = bench::Percentile(peerStartup[p], 50);
-    std::printf("start-up of %s --msgbox to the box drawn median: %.2f ms\n", name, theirs);
-    std::printf("start-up ratio to %s: %.2f\n", name, bench::Percentile(startup, 50) / theirs);
+    std::printf("start-up ratio to %s (median of pairs): %.2f\n", name,
+                bench::PairedRatio(startup, peerStartup[p]));
+    std::printf("start-up cpu ratio to %s (median of pairs): %.2f\n", name,
+                bench::PairedRatio(startupCpu, peerStartupCpu[p]));
   }
+  std::printf("start-up to intro drawn median: %.2f ms\n", bench::Percentile(startup, 50));
+  std::printf("start-up to intro drawn max: %.2f ms\n", bench::Percentile(startup, 100));
   std::printf("start-up cpu to intro drawn median: %.2f ms\n", bench::Percentile(startupCpu, 50));
   for (std::size_t p = 0; p < peers.size(); ++p) {
     const char* name = peers[p].name.c_str();
-    double theirs = bench::Percentile(peerStartupCpu[p], 50);
-    std::printf("start-up cpu of %s --msgbox to the box drawn median: %.2f ms\n", name, theirs);
-    std::printf("start-up cpu ratio to %s: %.2f\n", name, bench::Percentile(startupCpu, 50) / theirs);
+    std::printf("start-up of %s --msgbox to the box drawn median: %.2f ms\n", name,
+                bench::Percentile(peerStartup[p], 50));
+    std::printf("start-up cpu of %s --msgbox to the box drawn median: %.2f ms\n", name,
+                bench::Percentile(peerStartupCpu[p], 50));
   }
+  std::printf("start-up bytes written until the intro drawn: %llu B\n",
+              static_cast<unsigned long long>(firstScreenBytes));
+  std::printf("start-up clears (ESC[2J) until the intro drawn: %d\n", firstScreenClears);
   std::printf("key to menu drawn median: %.2f ms\n", bench::Percentile(menu, 50));
   std::printf("key to menu drawn max: %.2f ms\n", bench::Percentile(menu, 100));
   std::printf("menu key to form drawn median: %.2f ms\n", bench::Percentile(formByKey, 50));
