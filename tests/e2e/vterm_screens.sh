@@ -97,6 +97,17 @@ POINTER="" script >cp437.script
 grep -qx 'ESC\[?1049h' utf8/sequences || e2e_fail "no alternate screen in libvterm"
 "$vterm" --cp437 cp437 "$KSLAPP" <cp437.script || e2e_fail "code page 437 caller: $(cat cp437/*.diff 2>/dev/null | head -5)"
 LC_ALL=C grep -q $'\xE2\x95' cp437/raw && e2e_fail "UTF-8 sent to the code page 437 caller"
+# The first screen is cleared once, on the alternate screen and on the caller's only one.
+clears_before_prompt() {  # $1: the raw output, $2: the intro prompt's first bytes
+  local at
+  at=$(LC_ALL=C grep -aboF "$2" "$1" | head -1 | cut -d: -f1)
+  [ -n "$at" ] || e2e_fail "no intro prompt in $1"
+  head -c "$at" "$1" | LC_ALL=C grep -aoF $'\e[2J' | wc -l
+}
+for run in utf8:$'\xE2\x95\x90\xE2\x95\x90(' cp437:$'\xCD\xCD('; do
+  clears=$(clears_before_prompt "${run%%:*}/raw" "${run#*:}")
+  [ "$clears" = 1 ] || e2e_fail "${run%%:*}: the first screen cleared $clears times"
+done
 grep -c . KSL.APP >/dev/null || e2e_fail "no KSL.APP"
 [ "$(grep -c 'Handle          : KsL trial 1994' KSL.APP)" = 2 ] || e2e_fail "KSL.APP lacks the two reports"
 echo ok

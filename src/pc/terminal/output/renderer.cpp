@@ -294,10 +294,17 @@ void RenderCells(TerminalState& state, const Frame& frame, const RenderMode& mod
   RenderCursor(state, frame, mode, targets, out);
 }
 
-// Where many blanks are to be drawn: the frame drawn as it is, or over a screen cleared in the
+// A clear of the whole screen in the terminal's default rendition.
+void AppendDefaultClear(std::string& out) {
+  out += sequence::ResetRendition;
+  out += sequence::ClearScreen;
+}
+
+// Where many blanks are to be drawn: the frame drawn as it is (after a clear in the default
+// rendition where the screen is to be cleared either way), or over a screen cleared in the
 // background of its commonest blank, whichever takes fewer bytes. False: not tried.
 bool RenderOverClear(TerminalState& state, const Frame& frame, const RenderMode& mode, const Targets& targets,
-                     const CellList& cells, std::string& out) {
+                     const CellList& cells, bool clearing, std::string& out) {
   std::unordered_map<uint32_t, int> blanks;
   int most = 0, common = -1;
   for (int n = 0; n < cells.count; ++n) {
@@ -319,6 +326,7 @@ bool RenderOverClear(TerminalState& state, const Frame& frame, const RenderMode&
   RenderCells(cleared, frame, mode, targets, EveryCell(), viaClear);
   TerminalState drawn = state;
   std::string direct;
+  if (clearing) AppendDefaultClear(direct);
   RenderCells(drawn, frame, mode, targets, cells, direct);
   bool clear = viaClear.size() < direct.size();
   state = clear ? cleared : drawn;
@@ -336,6 +344,11 @@ void Forget(TerminalState& state) {
   state.settled = false;
 }
 
+void ClearFirst(TerminalState& state) {
+  Forget(state);
+  state.clearFirst = true;
+}
+
 void ForgetCells(TerminalState& state, int from, int count) {
   std::fill_n(state.known.begin() + from, count, false);
   state.settled = false;
@@ -346,15 +359,19 @@ void Render(TerminalState& state, const Frame& frame, const RenderMode& mode, st
   TakeTargets(state.last, frame, mode, changed);
   // Where every cell showed the last frame, only those that changed since may need drawing.
   const CellList& cells = state.settled ? changed : EveryCell();
+  bool clearing = state.clearFirst;
   state.settled = true;
+  state.clearFirst = false;
   if (frame.eraseScreen && mode.eraseLine && !frame.keepUserCells &&
-      RenderOverClear(state, frame, mode, state.last.targets, cells, out))
+      RenderOverClear(state, frame, mode, state.last.targets, cells, clearing, out))
     return;
+  if (clearing) AppendDefaultClear(out);
   RenderCells(state, frame, mode, state.last.targets, cells, out);
 }
 
 void RenderTooSmall(TerminalState& state, int columns, int rows, std::string& out) {
   Forget(state);
+  state.clearFirst = false;  // the notice clears
   out += sequence::ResetRendition;
   out += sequence::HideCursor;
   out += sequence::ClearScreen;

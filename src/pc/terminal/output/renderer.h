@@ -45,6 +45,7 @@ struct TerminalState {
   // Every cell shows its target of the last frame but those left to the user's screen, which
   // are not known: the next frame has to look only at the cells that changed since.
   bool settled = false;
+  bool clearFirst = false;  // the next frame starts with a clear of the whole screen
   LastCells last;
 };
 
@@ -63,6 +64,10 @@ struct Frame {
 
 // Forgets everything the terminal shows (after a clear, a resize, a return from a stop).
 void Forget(TerminalState& state);
+// The next frame starts with a clear of the whole screen, beyond 80 x 25 too: in the background
+// of the frame's commonest blank where it may erase the screen and that is shorter, else in the
+// terminal's default rendition. Nothing is known of what the terminal shows meanwhile.
+void ClearFirst(TerminalState& state);
 // Forgets what count cells from cell from show (written over by something else).
 void ForgetCells(TerminalState& state, int from, int count);
 

@@ -83,10 +83,10 @@ const uint8_t* WithNote(const uint8_t* page, std::string_view note, uint8_t* not
   return noted;
 }
 
-void ClearAll(ScreenState& screen, std::string& out) {
-  out += sequence::ResetRendition;
-  out += sequence::ClearScreen;
+// The next frame clears the whole screen first (once, in the program's background where it may).
+void ClearAll(ScreenState& screen) {
   ForgetShown(screen);
+  ClearFirst(screen.shown);
 }
 
 // The page shown changes between the user's and the program's: the alternate screen goes up
@@ -97,11 +97,13 @@ void SwitchPage(ScreenState& screen, Page page, bool programScreen, std::string&
   const bool user = page == Page::User;
   if (screen.alternateScreen == user && screen.alternateAvailable) {
     out += user ? screen.sequences.leaveAlternate : screen.sequences.enterAlternate;
-    if (!user) out += sequence::ClearScreen;
     screen.alternateScreen = !user;
-    ForgetShown(screen);
+    if (user)
+      ForgetShown(screen);
+    else
+      ClearAll(screen);
   } else if (user && !screen.alternateAvailable && !programScreen) {
-    ClearAll(screen, out);
+    ClearAll(screen);
   }
 }
 
@@ -174,7 +176,7 @@ void Compose(ScreenState& screen, const Devices& devices, bool programScreen, st
     return;
   }
   if (screen.notice) {
-    ClearAll(screen, out);
+    ClearAll(screen);
     screen.notice = false;
   }
   DrawPage(screen, bios, page, pointerColumn, pointerRow, programScreen, out);
@@ -183,12 +185,11 @@ void Compose(ScreenState& screen, const Devices& devices, bool programScreen, st
   screen.last.valid = true;
 }
 
-void Redraw(ScreenState& screen, std::string& out) {
-  if (screen.page != Page::User || !screen.alternateAvailable) {
-    out += sequence::ResetRendition;
-    out += sequence::ClearScreen;
-  }
-  ForgetShown(screen);
+void Redraw(ScreenState& screen) {
+  if (screen.page != Page::User || !screen.alternateAvailable)
+    ClearAll(screen);
+  else
+    ForgetShown(screen);
   screen.notice = false;
 }
 
@@ -241,21 +242,23 @@ void EnterModes(ScreenState& screen, std::string& out) {
     screen.alternateScreen = true;
   }
   out += sequence::AutowrapOff;
-  out += sequence::ResetRendition;
   // Alt as an ESC prefix, asked of UTF-8 terminals only (not of a caller's code page 437 one).
-  // What the terminal had is asked once, on the program's screen, which is cleared after the
-  // question in case a terminal shows what it does not know.
+  // What the terminal had is asked once, on the program's screen, which the first frame
+  // clears after the question in case a terminal shows what it does not know.
   if (screen.mode.charset == Charset::Utf8) MetaModesOn(screen.metaModes, out);
-  // Without an alternate screen the user's screen is gone once the program has drawn: after
-  // a stop it is cleared again, so that the shell's lines do not stay under the closing texts.
-  if (screen.page != Page::User || !screen.alternateAvailable) out += sequence::ClearScreen;
   // Mouse reports are asked of UTF-8 terminals only, also after a late switch of the set.
   screen.mouseReporting = screen.mouseAvailable;
   if (screen.mouseReporting) out += sequence::MouseOn;
   // The underline cursor in light grey, as the adapter draws it on the program's black.
   screen.cursorColourSet = screen.cursorColourAvailable;
   if (screen.cursorColourSet) out += sequence::CursorColour;
-  ForgetShown(screen);
+  // Without an alternate screen the user's screen is gone once the program has drawn: after
+  // a stop it is cleared again, so that the shell's lines do not stay under the closing texts.
+  // The first frame clears, once.
+  if (screen.page != Page::User || !screen.alternateAvailable)
+    ClearAll(screen);
+  else
+    ForgetShown(screen);
   screen.shown.shapeSet = false;
   screen.notice = false;
 }

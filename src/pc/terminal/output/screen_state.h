@@ -90,8 +90,9 @@ void FillWithUserScreen(uint8_t* page);
 void Compose(ScreenState& screen, const Devices& devices, bool programScreen, std::string& out);
 // Nothing is known of what the terminal shows: the next frame draws everything.
 void ForgetShown(ScreenState& screen);
-// The whole screen is drawn anew with the next frame (after a resize).
-void Redraw(ScreenState& screen, std::string& out);
+// The whole screen is drawn anew with the next frame (after a resize), over a clear where it
+// is not the user's.
+void Redraw(ScreenState& screen);
 // The terminal's size changed.
 void Resize(ScreenState& screen, int columns, int rows);
 // Where the user's cursor is, as the terminal reports it (1-based), also late.

@@ -15,7 +15,7 @@ void Present(bool programScreen) {
 }
 
 void Redraw() {
-  Redraw(terminal.screen, terminal.pending);
+  Redraw(terminal.screen);
   Present();
 }
 

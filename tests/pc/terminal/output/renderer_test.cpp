@@ -589,6 +589,43 @@ TEST_F(RendererTest, NoClearWhereNotAllowedOrNotCheaper) {
   EXPECT_EQ(Draw(mode).find("\x1b[2J"), std::string::npos);
 }
 
+// A screen to be cleared (the program's first, after a resize or a stop) is cleared once: in
+// the frame's commonest background where the frame may clear and that is shorter, else in
+// the default rendition before the frame is drawn; the frame after it clears nothing.
+TEST_F(RendererTest, AScreenToBeClearedIsClearedOnce) {
+  struct Case {
+    const char* name;
+    bool eraseScreen, keepUserCells, fullOfText;
+    const char* starts;
+  } cases[] = {
+      {"mostly one blank, may clear", true, false, false, "\x1b[0;37;44m\x1b[2J\x1b[H\x1b[97mK"},
+      {"full of text, may clear", true, false, true, "\x1b[0m\x1b[2J\x1b[H\x1b[0;37;44mK"},
+      {"may not clear the screen", false, false, false, "\x1b[0m\x1b[2J\x1b[H\x1b[0;97;44mK"},
+      {"the user's screen", true, true, false, "\x1b[0m\x1b[2J\x1b[H\x1b[0;97;44mK"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    state = term::TerminalState{};
+    for (int i = 0; i < term::Cells; ++i) page[2 * i] = c.fullOfText ? 'w' : ' ', page[2 * i + 1] = 0x17;
+    Put(1, 1, 'K', c.fullOfText ? 0x17 : 0x1F);
+    frame.eraseToLineEnd = true;
+    frame.eraseScreen = c.eraseScreen;
+    frame.keepUserCells = c.keepUserCells;
+    Draw(Utf8Erasing);
+    term::ClearFirst(state);
+    std::string out = Draw(Utf8Erasing);
+    EXPECT_EQ(out.rfind(c.starts, 0), 0u) << out.substr(0, 40);
+    EXPECT_EQ(out.find("\x1b[2J", out.find("\x1b[2J") + 1), std::string::npos) << "cleared twice";
+    Put(40, 13, 'Q', 0x17);
+    EXPECT_EQ(Draw(Utf8Erasing).find("\x1b[2J"), std::string::npos);
+  }
+  // The too-small notice clears by itself: the frame after it does not clear again.
+  term::ClearFirst(state);
+  std::string notice;
+  term::RenderTooSmall(state, 20, 10, notice);
+  EXPECT_EQ(Draw(Utf8Erasing).find("\x1b[2J"), std::string::npos);
+}
+
 TEST_F(RendererTest, TooSmallNoticeFitsTheWidth) {
   std::string out;
   term::RenderTooSmall(state, 20, 10, out);

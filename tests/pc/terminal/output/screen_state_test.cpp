@@ -77,8 +77,12 @@ TEST(ScreenState, TheUsersScreenComesBackOnTheAlternateScreensWayDown) {
   EXPECT_TRUE(Has(closing, "k"));
   EXPECT_FALSE(Has(closing, "\x1b[2J")) << "the user's screen is kept";
 
-  pc.ProgramScreen('B');  // the program draws again (after a stop, say)
-  EXPECT_TRUE(StartsWith(pc.Frame(screen), std::string("<smcup>") + std::string(sequence::ClearScreen)));
+  pc.ProgramScreen('B');  // the program draws again (after a stop, say), over one clear
+  std::string again = pc.Frame(screen);
+  EXPECT_TRUE(StartsWith(again, "<smcup>"));
+  const std::size_t clear = again.find(sequence::ClearScreen);
+  EXPECT_NE(clear, std::string::npos);
+  EXPECT_EQ(again.find(sequence::ClearScreen, clear + 1), std::string::npos) << "cleared twice";
   EXPECT_EQ(screen.page, Page::Program);
 }
 
