@@ -294,6 +294,28 @@ void RenderCells(TerminalState& state, const Frame& frame, const RenderMode& mod
   RenderCursor(state, frame, mode, targets, out);
 }
 
+// What drawing changes in the renderer's state, kept aside while the other way of drawing a
+// screen is tried (the last frame's cells stay out of the copies).
+struct Drawing {
+  std::array<uint32_t, Cells> cells;
+  std::array<bool, Cells> known;
+  Pen pen;
+  int cursorVisible;
+  bool shapeSet;
+};
+
+Drawing DrawingOf(const TerminalState& state) {
+  return {state.cells, state.known, state.pen, state.cursorVisible, state.shapeSet};
+}
+
+void Restore(TerminalState& state, const Drawing& drawing) {
+  state.cells = drawing.cells;
+  state.known = drawing.known;
+  state.pen = drawing.pen;
+  state.cursorVisible = drawing.cursorVisible;
+  state.shapeSet = drawing.shapeSet;
+}
+
 // A clear of the whole screen in the terminal's default rendition.
 void AppendDefaultClear(std::string& out) {
   out += sequence::ResetRendition;
@@ -315,21 +337,22 @@ bool RenderOverClear(TerminalState& state, const Frame& frame, const RenderMode&
   }
   // Small changes are never cheaper by a clear; they are not tried, to keep typing fast.
   if (most <= Columns) return false;
-  TerminalState cleared = state;
+  const Drawing before = DrawingOf(state);
   std::string viaClear;
-  AppendRendition(cleared.pen, DrawingRendition(cleared.pen, targets[common].look), mode, viaClear);
+  AppendRendition(state.pen, DrawingRendition(state.pen, targets[common].look), mode, viaClear);
   viaClear += sequence::ClearScreen;
   // ANSI.SYS homes the cursor on a clear, other terminals leave it.
-  cleared.pen.column = cleared.pen.row = -1;
-  cleared.cells.fill(targets[common].look.packed);
-  cleared.known.fill(true);
-  RenderCells(cleared, frame, mode, targets, EveryCell(), viaClear);
-  TerminalState drawn = state;
+  state.pen.column = state.pen.row = -1;
+  state.cells.fill(targets[common].look.packed);
+  state.known.fill(true);
+  RenderCells(state, frame, mode, targets, EveryCell(), viaClear);
+  const Drawing cleared = DrawingOf(state);
+  Restore(state, before);
   std::string direct;
   if (clearing) AppendDefaultClear(direct);
-  RenderCells(drawn, frame, mode, targets, cells, direct);
+  RenderCells(state, frame, mode, targets, cells, direct);
   bool clear = viaClear.size() < direct.size();
-  state = clear ? cleared : drawn;
+  if (clear) Restore(state, cleared);
   out += clear ? viaClear : direct;
   return true;
 }
