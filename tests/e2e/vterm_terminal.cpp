@@ -14,6 +14,9 @@
 //     --late MS   every answer comes MS milliseconds late (a slow line)
 //     --term      TERM for the program (default xterm-256color, as Neovim's terminal sets it;
 //                 "-" leaves TERM unset)
+//     --answer QUESTION REPLY   also answers QUESTION (a terminal's query, written as keys' TEXT
+//                 is) with REPLY, before libvterm's next answer, as the terminal whose recorded
+//                 reply it is would (libvterm answers no DCS + q or OSC 4 question itself)
 //   The program's standard error goes to DIR/stderr.
 //   Script lines (blank lines and lines starting with # are skipped):
 //     keys TEXT               type TEXT; \r \e \\ and \xHH stand for those bytes
@@ -242,13 +245,49 @@ bool Step(const std::string& dir, const std::string& line, Expectation& e) {
 
 }  // namespace
 
+// The replies of --answer, each given once, in the order a terminal gives them: after its
+// answers to the questions that came before (libvterm answers each ESC[6n as it reads it,
+// when the whole write has been received).
+struct Reply {
+  std::string question, reply;
+  bool given = false;
+};
+std::vector<Reply> replies;
+int answersGiven = 0;
+
+int AnswersBefore(const std::string& raw, std::size_t at) {
+  int n = 0;
+  for (std::size_t i = raw.find("\x1b[6n"); i < at; i = raw.find("\x1b[6n", i + 1)) ++n;
+  return n;
+}
+
+void AddReplies(vtpty::Terminal& t, std::string& answer) {
+  for (Reply& r : replies) {
+    std::size_t at = t.raw.find(r.question);
+    if (!r.given && at != std::string::npos && answersGiven >= AnswersBefore(t.raw, at)) {
+      answer.insert(0, r.reply);
+      r.given = true;
+    }
+  }
+  ++answersGiven;
+}
+
 int main(int argc, char** argv) {
   int arg = 1;
   vtpty::Options options;
-  while (arg < argc && vtpty::TakeOption(argc, argv, arg, options)) {
+  for (;;) {
+    if (arg + 2 < argc && std::strcmp(argv[arg], "--answer") == 0) {
+      replies.push_back({Unescape(argv[arg + 1]), Unescape(argv[arg + 2])});
+      arg += 3;
+    } else if (arg >= argc || !vtpty::TakeOption(argc, argv, arg, options)) {
+      break;
+    }
   }
+  if (!replies.empty()) options.answer = AddReplies;
   if (argc - arg < 2 || argv[arg][0] == '-') {
-    std::fprintf(stderr, "usage: vterm_terminal %s DIR program [args...] <script\n", vtpty::OptionsUsage);
+    std::fprintf(stderr,
+                 "usage: vterm_terminal %s [--answer QUESTION REPLY]... DIR program [args...] <script\n",
+                 vtpty::OptionsUsage);
     return 2;
   }
   std::string dir = argv[arg++];

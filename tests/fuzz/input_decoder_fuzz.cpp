@@ -40,7 +40,9 @@ term::DecoderOptions Options(uint8_t mode) {
 // Feeds the chunks, either each at once or byte by byte at the same clock time.
 std::vector<term::InputEvent> Decode(const uint8_t* data, std::size_t size, bool byteByByte) {
   term::InputDecoder decoder(Options(data[0]));
+  // As while the probe's answers may come: its cursor reports, and the DCS and OSC answers.
   decoder.ExpectCursorReport(data[0] & 0x80);
+  decoder.ExpectAnswerStrings(data[0] & 0x80);
   std::vector<term::InputEvent> events;
   uint64_t now = 0;
   for (const Chunk& c : Chunks(data, size)) {
@@ -86,6 +88,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         break;
       case term::InputEvent::ModeReport:
         if (e.code > 4) __builtin_trap();  // DECRPM's settings are 0 to 4
+        break;
+      case term::InputEvent::ColourAnswer:
+        if (e.code != 1 && e.code != 2) __builtin_trap();  // 256 colours or direct colour
         break;
       default: __builtin_trap();
     }

@@ -148,8 +148,14 @@ term::ProbeResult ProbeAndSize(int out) {
   bool alternate = term::HasAlternateScreen(true, out);
   term::Asking asking =
       alternate && term::KnownToTerminfo(out) ? term::Asking::Together : term::Asking::Apart;
-  const std::string enterAlternate = alternate ? term::ChooseSequences(true, out).enterAlternate : "";
-  term::ProbeResult probe = term::ProbeTerminal(!sizeKnown, enterAlternate, asking, ProbeTimeoutMs);
+  std::string enterAlternate = alternate ? term::ChooseSequences(true, out).enterAlternate : "";
+  // Together, the questions about the colours go with them, on the alternate screen (where a
+  // terminal that shows them as text shows nothing of the user's screen) and before the probe
+  // character's, whose answer comes after theirs: they cost no wait of their own.
+  const std::string colourQuestions = asking == term::Asking::Together ? term::ColourQuestions(out) : "";
+  terminal.coloursAsked = !colourQuestions.empty();
+  term::ProbeResult probe =
+      term::ProbeTerminal(!sizeKnown, enterAlternate + colourQuestions, asking, ProbeTimeoutMs);
   const term::ProbeAnswers& answers = probe.answers;
   if (!term::AddressesCursor(!answers.startOut, out) && !InputWithin(UnknownTerminalGraceMs))
     RefuseTerminal(Refusal::NoAnswer);
@@ -193,9 +199,12 @@ void FillUserScreen() {
 void StartInput(const term::ProbeResult& probe) {
   // Answers that come after the probe's time are answers still, not function keys.
   if (terminal.probe.Waiting()) terminal.decoder.ExpectCursorReport(true);
+  // So are the answers about the colours that came with the probe's, and those still to come.
+  terminal.decoder.ExpectAnswerStrings(terminal.coloursAsked);
   std::vector<term::InputEvent> events;
   if (!probe.otherInput.empty())
     Feed(reinterpret_cast<const uint8_t*>(probe.otherInput.data()), probe.otherInput.size(), events);
+  ExpectColourAnswers();
   TakeEvents(events);
 }
 

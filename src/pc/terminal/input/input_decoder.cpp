@@ -8,6 +8,7 @@
 
 #include "common/cp437.h"
 #include "common/key_codes.h"
+#include "pc/terminal/input/colour_answers.h"
 
 namespace term {
 namespace {
@@ -144,6 +145,7 @@ void Begin(DecoderState& s, Phase phase, uint64_t nowMs) {
   s.phaseStartMs = nowMs;
   s.length = 0;
   s.alt = false;
+  s.stringTooLong = false;
 }
 
 // The end of a whole ESC [ or ESC O sequence, whose events start at mark. After ESC ESC a
@@ -491,7 +493,7 @@ bool StartsCsi(uint8_t b) {
 // or "O", which terminals send just so. After ESC ESC the first ESC was a lone Esc.
 void EndAsAlt(DecoderState& s, std::vector<InputEvent>& events) {
   const bool loneEsc = s.alt;
-  const uint8_t introducer = s.phase == Phase::Csi ? '[' : 'O';
+  const uint8_t introducer = s.phase == Phase::Csi ? '[' : s.phase == Phase::Ss3 ? 'O' : s.stringKind;
   ToGround(s);
   if (loneEsc) SequenceKey(s, events, KeyEsc);
   AltKey(s, events, introducer);
@@ -598,6 +600,26 @@ void SequenceByte(DecoderState& s, std::vector<InputEvent>& events, uint8_t b, u
   }
 }
 
+// The end of a DCS or OSC string: what it says of the terminal's colours goes on.
+void EndString(DecoderState& s, std::vector<InputEvent>& events) {
+  std::string_view body(reinterpret_cast<const char*>(s.buffer), s.length);
+  ColourDepth depth = s.stringKind == 'P' ? DepthOfDcs(body) : DepthOfOsc(body);
+  if (depth != ColourDepth::Unknown && !s.stringTooLong && !s.inPaste) {
+    InputEvent e;
+    e.kind = InputEvent::ColourAnswer;
+    e.code = static_cast<uint8_t>(depth);
+    events.push_back(e);
+  }
+  ToGround(s);
+}
+
+void StringByte(DecoderState& s, uint8_t b) {
+  if (s.length < MaxSequence)
+    s.buffer[s.length++] = b;
+  else
+    s.stringTooLong = true;
+}
+
 void Step(DecoderState& s, std::vector<InputEvent>& events, uint8_t b, uint64_t nowMs) {
   switch (s.phase) {
     case Phase::Ground: Ground(s, events, b, nowMs); return;
@@ -609,6 +631,9 @@ void Step(DecoderState& s, std::vector<InputEvent>& events, uint8_t b, uint64_t 
         Begin(s, Phase::Ss3, nowMs);
       } else if (b == Esc) {
         Begin(s, Phase::EscEscape, nowMs);
+      } else if ((b == 'P' || b == ']') && s.expectStrings && !s.inPaste) {
+        Begin(s, Phase::StringStart, nowMs);
+        s.stringKind = b;
       } else if (const AltControlKey* key = FindAltControlKey(b); key != nullptr && !s.inPaste) {
         Extended(s, events, key->scan);
         ToGround(s);
@@ -691,6 +716,40 @@ void Step(DecoderState& s, std::vector<InputEvent>& events, uint8_t b, uint64_t 
       if (b < 0x40 || b > 0x7E) Ground(s, events, b, nowMs);
       return;
 
+    case Phase::StringStart:
+      // Every answer starts with a parameter byte (a digit, mostly); anything else was typed.
+      if (b >= 0x30 && b <= 0x3F) {
+        s.phase = Phase::String;
+        StringByte(s, b);
+      } else {
+        EndAsAlt(s, events);
+        Ground(s, events, b, nowMs);
+      }
+      return;
+
+    case Phase::String:
+      if (b == 0x07) {
+        EndString(s, events);  // BEL, which OSC answers may end with
+      } else if (b == Esc) {
+        s.phase = Phase::StringEscape;
+      } else if (b == 0x18 || b == 0x1A) {
+        ToGround(s);  // CAN and SUB cancel it
+      } else {
+        StringByte(s, b);
+      }
+      return;
+
+    case Phase::StringEscape:
+      if (b == '\\') {
+        EndString(s, events);
+        return;
+      }
+      // ESC ends the string unfinished and starts what follows.
+      ToGround(s);
+      Ground(s, events, Esc, nowMs);
+      Step(s, events, b, nowMs);
+      return;
+
     case Phase::Utf8:
       if (b < s.utf8Low || b > s.utf8High) {
         ToGround(s);
@@ -713,7 +772,7 @@ void Expire(DecoderState& s, uint64_t nowMs, std::vector<InputEvent>& events) {
   if (s.inPaste && nowMs >= s.lastInputMs && nowMs - s.lastInputMs >= s.options.sequenceTimeoutMs)
     s.inPaste = false;
   if (s.phase == Phase::Ground || nowMs < PhaseDeadline(s)) return;
-  if ((s.phase == Phase::Csi || s.phase == Phase::Ss3) && s.length == 0) {
+  if (((s.phase == Phase::Csi || s.phase == Phase::Ss3) && s.length == 0) || s.phase == Phase::StringStart) {
     EndAsAlt(s, events);
     return;
   }

@@ -26,6 +26,12 @@
 // - xterm's modifier parameter (ESC [ 1 ; 3 A, ESC [ 5 ; 5 ~, Meta read as Alt) and urxvt's
 //   Shift and Ctrl final bytes give the PC's code of the key with Alt, else Ctrl, else Shift
 //   held (Alt+Up 98h, Ctrl+Up 8Dh, Shift+F1 54h); where the PC has none, the plain key.
+// - While answers to DCS or OSC questions may come (see ExpectAnswerStrings), DCS and OSC
+//   strings (ESC P or ESC ], a parameter byte, and so on up to ST or BEL) are the terminal's
+//   answers and never keys: an XTGETTCAP or OSC 4 answer about its colours is passed on, any
+//   other is dropped, also one split over reads. ESC P and ESC ] followed by a byte that starts
+//   no string, or by nothing within the sequence timeout, are Alt+P and Alt+]; at other times
+//   they are Alt+P and Alt+] at once.
 // - A UTF-8 character whose code page 437 byte is a control code (☺ ◘ ○ ◙ ← ⌂ ...) is dropped,
 //   so that typing or pasting a glyph never acts as Backspace, Enter or Esc.
 // - Inside a bracketed paste only text gets through: Esc, key sequences and mouse reports in
@@ -48,9 +54,12 @@ struct InputEvent {
   // CTermAnswer: the terminal answered the device-attributes request as CTerm (SyncTERM) does,
   // which shows the glyphs of the control codes it does not obey.
   // ModeReport: the terminal's answer to DECRQM (ESC[?mode$p) about a private mode.
-  enum Kind : uint8_t { Key, Mouse, CursorReport, CTermAnswer, ModeReport } kind = Key;
-  uint8_t code = 0;   // Key: one PC key code; an extended key is two events, 0 then the scan code
-                      // ModeReport: the setting (0 not known, 1 set, 2 reset, 3 and 4 for good)
+  // ColourAnswer: it answered a question about its colours (see colour_answers.h).
+  enum Kind : uint8_t { Key, Mouse, CursorReport, CTermAnswer, ModeReport, ColourAnswer } kind = Key;
+  // Key: one PC key code; an extended key is two events, 0 then the scan code.
+  // ModeReport: the setting (0 not known, 1 set, 2 reset, 3 and 4 for good).
+  // ColourAnswer: the ColourDepth it tells.
+  uint8_t code = 0;
   uint16_t mode = 0;  // ModeReport: the mode's number
   // Mouse: the cell (1-based, clamped to 1..80 / 1..25) and the buttons now held
   // (bit 0 left, bit 1 right, bit 2 middle).
@@ -83,21 +92,26 @@ inline constexpr std::size_t MaxSequence = 32;
 struct DecoderState {
   enum class Phase : uint8_t {
     Ground,
-    Escape,     // ESC seen, waiting to know whether a sequence follows
-    EscEscape,  // ESC ESC: two Escs, or Alt with a key that is itself a sequence
-    Csi,        // ESC [ and the parameter bytes so far
-    Ss3,        // ESC O and the parameter bytes so far
-    LinuxFKey,  // ESC [ [ (Linux console F1-F5)
-    X10Mouse,   // ESC [ M and up to three raw bytes
-    Discard,    // an over-long CSI: swallowed up to its final byte
-    Utf8,       // a UTF-8 lead byte and some continuation bytes
+    Escape,        // ESC seen, waiting to know whether a sequence follows
+    EscEscape,     // ESC ESC: two Escs, or Alt with a key that is itself a sequence
+    Csi,           // ESC [ and the parameter bytes so far
+    Ss3,           // ESC O and the parameter bytes so far
+    LinuxFKey,     // ESC [ [ (Linux console F1-F5)
+    X10Mouse,      // ESC [ M and up to three raw bytes
+    Discard,       // an over-long CSI: swallowed up to its final byte
+    Utf8,          // a UTF-8 lead byte and some continuation bytes
+    StringStart,   // ESC P or ESC ]: a DCS or OSC string if a parameter byte follows
+    String,        // the string's bytes so far (the first MaxSequence of them)
+    StringEscape,  // ESC inside a string: ST if a backslash follows
   };
   DecoderOptions options;
   Phase phase = Phase::Ground;
   uint64_t phaseStartMs = 0;  // when the ESC, the introducer or the UTF-8 lead byte came
   uint8_t buffer[MaxSequence] = {};
   std::size_t length = 0;
-  bool alt = false;  // the sequence being read came after ESC ESC: the key it names has Alt
+  bool alt = false;            // the sequence being read came after ESC ESC: the key it names has Alt
+  uint8_t stringKind = 0;      // 'P' (DCS) or ']' (OSC)
+  bool stringTooLong = false;  // more than MaxSequence bytes: no answer of ours
 
   // The UTF-8 character being read.
   char32_t utf8Value = 0;
@@ -109,6 +123,7 @@ struct DecoderState {
   bool inPaste = false;
   uint64_t lastInputMs = 0;
   bool expectCursorReport = false;
+  bool expectStrings = false;
   uint16_t buttons = 0;  // the mouse buttons held, as the reports so far tell
 };
 
@@ -132,6 +147,11 @@ class InputDecoder {
   // such reports), and with false when giving up on an answer; a report clears it by itself.
   // Other ESC[row;colR forms are reports whether expected or not, and never keys.
   void ExpectCursorReport(bool expect) { state_.expectCursorReport = expect; }
+
+  // ESC ] is also Alt+], ESC P Alt+Shift+P. While the answers to questions asked as DCS or OSC
+  // strings may come (until the answer to a cursor report asked after them), ESC P and ESC ]
+  // start a string when a parameter byte follows; otherwise they are those keys.
+  void ExpectAnswerStrings(bool expect) { state_.expectStrings = expect; }
 
  private:
   DecoderState state_;

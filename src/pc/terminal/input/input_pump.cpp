@@ -23,6 +23,7 @@ uint16_t CellPixel(uint16_t cell) { return static_cast<uint16_t>((cell - 1) * pc
 }  // namespace
 
 void TakeEvents(std::vector<InputEvent>& events) {
+  bool recoloured = false;  // the terminal's answers give more colours: drawn once, in the most
   for (const InputEvent& event : events) {
     // Under the too-small notice nothing typed or clicked reaches the program, which cannot
     // be seen; an extended key's second code still goes with its first, and a button let go
@@ -43,6 +44,8 @@ void TakeEvents(std::vector<InputEvent>& events) {
     else if (event.kind == InputEvent::ModeReport &&
              TakeModeReport(terminal.screen.metaModes, event.mode, event.code))
       UpdateEmergencySequence();  // the way out gives back what the terminal had
+    else if (event.kind == InputEvent::ColourAnswer)
+      recoloured = TakeColourAnswer(static_cast<ColourDepth>(event.code)) || recoloured;
     if (event.kind != InputEvent::Key && event.kind != InputEvent::Mouse)
       continue;  // an answer, not input: a late one to a probe says nothing more (see Feed)
     ++terminal.inputsTaken;
@@ -50,8 +53,9 @@ void TakeEvents(std::vector<InputEvent>& events) {
   events.clear();
   // A shown pointer follows the mouse at once, even while the program waits for a key.
   int column, row;
-  if (pc::PointerCell(terminal.mouse, column, row) &&
-      (column != terminal.screen.pointerColumn || row != terminal.screen.pointerRow))
+  if ((recoloured && terminal.running) ||
+      (pc::PointerCell(terminal.mouse, column, row) &&
+       (column != terminal.screen.pointerColumn || row != terminal.screen.pointerRow)))
     Present();
 }
 
@@ -68,6 +72,7 @@ void Feed(const uint8_t* bytes, std::size_t count, std::vector<InputEvent>& even
       events.pop_back();
       TakeLateAnswer(report);
       terminal.decoder.ExpectCursorReport(terminal.probe.Waiting());
+      ExpectColourAnswers();
     }
   }
   if (i < count) terminal.decoder.Feed(bytes + i, count - i, NowMs(), events);

@@ -1,6 +1,7 @@
 // The character set the terminal is drawn in, with the colours and sequences that go with it:
 // chosen at start-up from the probe's answer or, while that is out, the locale's guess, and
-// switched, the whole screen drawn anew, when a late answer over a slow line says otherwise.
+// switched, the whole screen drawn anew, when a late answer over a slow line says otherwise;
+// so are the colours where the terminal says it shows more than terminfo does.
 #include "pc/terminal/session/environment.h"
 #include "pc/terminal/session/session.h"
 #include "pc/terminal/session/tty.h"
@@ -31,7 +32,7 @@ void ChooseCharset(ProbedCharset charset, bool probeScreenUp) {
   RenderMode mode = terminal.screen.mode;
   mode.charset = utf8 ? Charset::Utf8 : Charset::Cp437;
   mode.ambiguousWide = charset == ProbedCharset::Utf8AmbiguousWide;
-  mode.colours = ChooseColours(utf8, out);
+  mode.colours = WithAnsweredColours(ChooseColours(utf8, out), terminal.coloursAnswered, utf8);
   mode.cursorShapes = TakesCursorShapes(utf8, out);
   mode.dim = TakesDim(out);
   mode.offByReset = !EndsAttributesSingly(out);
@@ -64,6 +65,21 @@ void TakeLateAnswer(const CursorReport& report) {
     Resize(terminal.screen, terminal.probe.columns, terminal.probe.rows);
     Redraw();
   }
+}
+
+void ExpectColourAnswers() {
+  terminal.decoder.ExpectAnswerStrings(terminal.coloursAsked && terminal.probe.charsetOut);
+}
+
+bool TakeColourAnswer(ColourDepth depth) {
+  if (!terminal.coloursAsked || depth <= terminal.coloursAnswered) return false;
+  terminal.coloursAnswered = depth;
+  const Colours colours = WithAnsweredColours(ChooseColours(Utf8(), OutputFd()), depth, Utf8());
+  if (colours == terminal.screen.mode.colours) return false;
+  // Every cell in the new colours: the renderer knows the colours drawn by their PC numbers.
+  terminal.screen.mode.colours = colours;
+  ForgetShown(terminal.screen);
+  return true;
 }
 
 }  // namespace term

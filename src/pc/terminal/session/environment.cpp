@@ -23,6 +23,24 @@ Colours ChooseColours(bool utf8, int fd) {
   return Colours::Sixteen;
 }
 
+Colours WithAnsweredColours(Colours chosen, ColourDepth answered, bool utf8) {
+  if (!utf8 || chosen == Colours::Monochrome) return chosen;
+  if (answered == ColourDepth::Direct) return Colours::TrueColour;
+  if (answered == ColourDepth::Palette256 && chosen == Colours::Sixteen) return Colours::Palette256;
+  return chosen;
+}
+
+std::string ColourQuestions(int fd) {
+  const char* name = std::getenv("TERM");
+  if (name != nullptr && std::strncmp(name, "screen", 6) == 0) return {};
+  switch (ChooseColours(true, fd)) {
+    case Colours::Sixteen:
+      return std::string(AskColours) + std::string(AskDirectColour) + std::string(AskPaletteEntry);
+    case Colours::Palette256: return std::string(AskDirectColour);
+    default: return {};
+  }
+}
+
 bool LocaleIsUtf8() {
   for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
     const char* value = std::getenv(name);

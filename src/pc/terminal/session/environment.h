@@ -3,6 +3,9 @@
 // see probe.h.)
 #pragma once
 
+#include <string>
+
+#include "pc/terminal/input/colour_answers.h"
 #include "pc/terminal/output/renderer.h"
 #include "pc/terminal/output/sequence_table.h"
 
@@ -12,6 +15,13 @@ namespace term {
 // UTF-8 terminal whose COLORTERM says truecolor or 24bit; the 256-colour palette on a UTF-8
 // terminal that terminfo gives that many; else the 16 colours.
 Colours ChooseColours(bool utf8, int fd);
+// The colours a UTF-8 terminal gets where it has said how many it shows: more than terminfo's
+// choice, never fewer, and none where the look is monochrome.
+Colours WithAnsweredColours(Colours chosen, ColourDepth answered, bool utf8);
+// What the start-up probe asks besides (see colour_answers.h): about the direct colour where
+// terminfo gives 256 colours, also about the palette where it gives fewer; nothing where that
+// cannot give more (monochrome, COLORTERM's direct colour) or under GNU screen.
+std::string ColourQuestions(int fd);
 bool LocaleIsUtf8();
 // ESCDELAY in milliseconds, as other terminal programs take it; 25 when unset or invalid.
 unsigned EscapeDelay();

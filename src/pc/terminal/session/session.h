@@ -14,6 +14,7 @@
 #include "pc/keyboard_buffer.h"
 #include "pc/mouse_driver.h"
 #include "pc/pc.h"
+#include "pc/terminal/input/colour_answers.h"
 #include "pc/terminal/input/input_decoder.h"
 #include "pc/terminal/input/probe.h"
 #include "pc/terminal/output/screen_state.h"
@@ -37,6 +38,10 @@ struct Terminal {
   // Input.
   InputDecoder decoder;
   ProbeAnswers probe;  // answers that may still come in over a slow line
+  // The colours the terminal was asked about with the probe, and the most that it has said it
+  // shows so far (see colour_answers.h).
+  bool coloursAsked = false;
+  ColourDepth coloursAnswered = ColourDepth::Unknown;
   // Keys and mouse reports taken so far, and how many polls in a row found no new one: the
   // program's polling loops are made to wait for input (see KeyWaiting).
   uint64_t inputsTaken = 0, inputsAtLastPoll = 0;
@@ -92,6 +97,12 @@ bool Utf8Charset(ProbedCharset charset);
 // screen is up while the character set's answer is still out, and stays the program's.
 void ChooseCharset(ProbedCharset charset, bool probeScreenUp = false);
 void TakeLateAnswer(const CursorReport& report);  // an answer after the start: switch, redraw
+// Whether the answers to the questions about the colours may still come: they come before the
+// probe character's answer (a terminal answers in order).
+void ExpectColourAnswers();
+// An answer that tells the terminal's colours: where they are more than those drawn in, the
+// whole screen is to be drawn anew in them (true).
+bool TakeColourAnswer(ColourDepth depth);
 
 // Input (input_pump.cpp).
 void Feed(const uint8_t* bytes, std::size_t count, std::vector<InputEvent>& events);

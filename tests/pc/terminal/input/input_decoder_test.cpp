@@ -17,7 +17,8 @@ using namespace std::string_literals;
 
 // Events as text: keys as hex bytes ("00 48" is Up), "m60,5,1" a mouse report (column, row,
 // buttons), "r12,40" a cursor report (row, column), "cterm" CTerm's device attributes,
-// "p1036,2" a private mode's setting (mode, setting).
+// "p1036,2" a private mode's setting (mode, setting), "colours1" an answer of 256 colours,
+// "colours2" one of direct colour.
 std::string Describe(const std::vector<term::InputEvent>& events) {
   std::string out;
   char item[32];
@@ -30,6 +31,7 @@ std::string Describe(const std::vector<term::InputEvent>& events) {
       case term::InputEvent::CursorReport: std::snprintf(item, sizeof item, "r%u,%u", e.row, e.column); break;
       case term::InputEvent::CTermAnswer: std::snprintf(item, sizeof item, "cterm"); break;
       case term::InputEvent::ModeReport: std::snprintf(item, sizeof item, "p%u,%u", e.mode, e.code); break;
+      case term::InputEvent::ColourAnswer: std::snprintf(item, sizeof item, "colours%u", e.code); break;
     }
     if (!out.empty()) out += ' ';
     out += item;
@@ -58,6 +60,7 @@ class Decoder {
   void TickEvents(uint64_t nowMs, std::vector<term::InputEvent>& events) { decoder_.Tick(nowMs, events); }
   uint64_t Deadline() const { return decoder_.Deadline(); }
   void ExpectCursorReport(bool expect) { decoder_.ExpectCursorReport(expect); }
+  void ExpectAnswerStrings(bool expect) { decoder_.ExpectAnswerStrings(expect); }
 
  private:
   term::InputDecoder decoder_;
@@ -74,6 +77,7 @@ struct DecodeCase {
   std::string input;
   const char* events;
   bool utf8 = true;
+  bool answerStrings = false;  // DCS and OSC answers are expected (see ExpectAnswerStrings)
 };
 
 const DecodeCase Cases[] = {
@@ -469,6 +473,36 @@ const DecodeCase Cases[] = {
     {"PasteDropsAltUp", "\x1b[200~\x1b\x1b[Ax\x1b\x1b\x1b[201~", "78"},
     {"PasteKeepsTheKeysAfterAnAltO", "\x1b[200~\x1bOcd\x1b[201~", "63 64"},
     {"PasteDropsAltBackspace", "\x1b[200~a\x1b\x7f\x1b[201~", "61 08"},
+    // The terminal's answers about its colours, as terminals send them (see colour_answers.h),
+    // and other DCS and OSC strings: never keys.
+    {"XtermColours", "\x1bP1+r636f6c6f7273=323536\x1b\\", "colours1", true, true},
+    {"OldXtermColoursUnencoded", "\x1bP1+r636f6c6f7273=256\x1b\\", "colours1", true, true},
+    {"XtermDirectColour", "\x1bP1+r524742=38\x1b\\", "colours2", true, true},
+    {"DirectColourBitsEachChannel", "\x1bP1+r524742=382F382F38\x1b\\", "colours2", true, true},
+    {"KittyAndFootTc", "\x1bP1+r5463\x1b\\", "colours2", true, true},
+    {"NameNotKnown", "\x1bP0+r5463\x1b\\", "", true, true},
+    {"SixteenColours", "\x1bP1+r636f6c6f7273=3136\x1b\\", "", true, true},
+    {"PaletteEntryAnsweredWithSt", "\x1b]4;130;rgb:afaf/5f5f/0000\x1b\\", "colours1", true, true},
+    {"PaletteEntryAnsweredWithBel", "\x1b]4;130;rgb:afaf/5f5f/0000\x07", "colours1", true, true},
+    {"AnsiPaletteEntry", "\x1b]4;1;rgb:cdcd/0000/0000\x07", "", true, true},
+    {"BackgroundColourAnswer", "\x1b]11;rgb:0000/0000/0000\x1b\\", "", true, true},
+    {"SgrStatusAnswer", "\x1bP1$r0m\x1b\\", "", true, true},
+    {"AnswersAmongKeys", "a\x1b]4;130;rgb:af/5f/00\x1b\\b\x1bP1+r5463\x1b\\c", "61 colours1 62 colours2 63",
+     true, true},
+    {"AnswersBeforeTheProbesReport",
+     "\x1bP1+r636f6c6f7273=323536\x1b\\\x1bP1+r524742=38\x1b\\\x1bP0+r5463\x1b\\"
+     "\x1b]4;130;rgb:afaf/5f5f/0000\x1b\\\x1b[2;2R",
+     "colours1 colours2 colours1 r2,2", true, true},
+    {"OverlongStringIsDropped", "\x1b]52;c;" + std::string(100, 'A') + "\x07z", "7A", true, true},
+    {"EscEndsAStringUnfinished", "\x1bP1+r63\x1b[A", "00 48", true, true},
+    {"CanCancelsAString", "\x1b]4;130;rgb\x18x", "78", true, true},
+    // Expecting answers, ESC P and ESC ] that start no string are Alt+P and Alt+]; otherwise
+    // they are so at once, whatever follows.
+    {"AltShiftPThenAKey", "\x1bPx", "00 19 78", true, true},
+    {"AltShiftPAlone", "\x1bP", "00 19", true, true},
+    {"AltRightBracketThenAKey", "\x1b]x", "00 1B 78", true, true},
+    {"AltRightBracketThenADigit", "\x1b]1", "00 1B 31"},
+    {"AltShiftPThenADigit", "\x1bP1", "00 19 31"},
 };
 
 void PrintTo(const DecodeCase& c, std::ostream* os) { *os << c.name; }
@@ -484,6 +518,7 @@ class DecodeTest : public ::testing::TestWithParam<DecodeCase> {
 
 TEST_P(DecodeTest, AllAtOnce) {
   Decoder d(Options());
+  d.ExpectAnswerStrings(GetParam().answerStrings);
   std::string got = d.Feed(GetParam().input, 1000);
   got = Join(got, d.Time(5000));
   EXPECT_EQ(got, GetParam().events);
@@ -494,6 +529,7 @@ TEST_P(DecodeTest, AllAtOnce) {
 // otherwise, so that the whole input takes at most 900 ms.
 TEST_P(DecodeTest, ByteByByteOnASlowLine) {
   Decoder d(Options());
+  d.ExpectAnswerStrings(GetParam().answerStrings);
   std::string got;
   uint64_t now = 1000;
   const std::string& input = GetParam().input;
@@ -516,6 +552,8 @@ TEST_P(DecodeTest, RandomReadSplits) {
   const std::string& input = GetParam().input;
   for (int round = 0; round < 20; ++round) {
     Decoder d(Options());
+    d.ExpectAnswerStrings(GetParam().answerStrings);
+    d.ExpectAnswerStrings(GetParam().answerStrings);
     std::string got;
     for (std::size_t i = 0; i < input.size();) {
       std::size_t n = std::uniform_int_distribution<std::size_t>(1, input.size() - i)(random);

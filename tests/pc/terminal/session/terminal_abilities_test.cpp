@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "pc/terminal/session/environment.h"
 
@@ -91,6 +92,49 @@ TEST_F(TerminalAbilities, TheAlternateScreenAsTerminfoEntersIt) {
     const term::SequenceTable cp437 = term::ChooseSequences(false, 1);
     EXPECT_EQ(cp437.enterAlternate, term::sequence::EnterAlternate) << name;
   }
+}
+
+// What the probe asks about the colours, and what the answers then give: more than terminfo's
+// choice where they say so, never fewer, and nothing to a code page 437 caller or in the
+// monochrome look.
+TEST_F(TerminalAbilities, ColourQuestionsAndWhatTheAnswersGive) {
+  using term::ColourDepth;
+  using term::Colours;
+  unsetenv("COLORTERM");
+  unsetenv("NO_COLOR");
+  const std::string all =
+      std::string(term::AskColours) + std::string(term::AskDirectColour) + std::string(term::AskPaletteEntry);
+  const std::pair<const char*, std::string> asked[] = {
+      {"xterm", all}, {"putty", all},          {"xterm-256color", std::string(term::AskDirectColour)},
+      {"screen", ""}, {"screen-256color", ""}, {"vt100", ""},
+  };
+  for (const auto& [name, questions] : asked) {
+    setenv("TERM", name, 1);
+    EXPECT_EQ(term::ColourQuestions(1), questions) << name;
+  }
+  setenv("TERM", "xterm-256color", 1);
+  setenv("COLORTERM", "truecolor", 1);
+  EXPECT_EQ(term::ColourQuestions(1), "");
+  unsetenv("COLORTERM");
+
+  struct Case {
+    Colours chosen;
+    ColourDepth answered;
+    bool utf8;
+    Colours colours;
+  } cases[] = {
+      {Colours::Sixteen, ColourDepth::Unknown, true, Colours::Sixteen},
+      {Colours::Sixteen, ColourDepth::Palette256, true, Colours::Palette256},
+      {Colours::Sixteen, ColourDepth::Direct, true, Colours::TrueColour},
+      {Colours::Palette256, ColourDepth::Palette256, true, Colours::Palette256},
+      {Colours::Palette256, ColourDepth::Direct, true, Colours::TrueColour},
+      {Colours::TrueColour, ColourDepth::Palette256, true, Colours::TrueColour},
+      {Colours::Monochrome, ColourDepth::Direct, true, Colours::Monochrome},
+      {Colours::Sixteen, ColourDepth::Direct, false, Colours::Sixteen},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(term::WithAnsweredColours(c.chosen, c.answered, c.utf8), c.colours)
+        << int(c.chosen) << " " << int(c.answered) << " " << c.utf8;
 }
 
 }  // namespace
