@@ -25,7 +25,9 @@ test:
 	cmake --build $(BUILD)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# The same, and the programs measured beside kslapp (whiptail, dialog).
 bench: $(BUILD)/build.ninja
+	bash tools/test_dependencies.sh ensure bench
 	cmake -S . -B $(BUILD) -G Ninja -DKSL_TESTS=ON
 	cmake --build $(BUILD) --target bench_all
 	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] || continue; "$$b" || { echo "$$b failed" >&2; exit 1; }; done

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # What `make test` needs beyond what `make run` needs, in one list: checked before the tests are
 # built, installed from Debian's packages when run as root on Debian, else named and stopped on.
-#   tools/test_dependencies.sh check    exit 1 naming the missing packages
-#   tools/test_dependencies.sh ensure   install what is missing (root on Debian), else as check
+# `make bench` needs the same (its pty harness and the output bench are the tests' own) and the
+# programs it measures kslapp beside, whiptail and dialog.
+#   tools/test_dependencies.sh check [bench]    exit 1 naming the missing packages
+#   tools/test_dependencies.sh ensure [bench]   install what is missing (root on Debian), else as check
 set -euo pipefail
 
 # The Python the pyte tests run: the first of these that has pyte (tests/e2e/pyte_*.sh).
@@ -31,6 +33,10 @@ LIST
   local major=14
   command -v clang++ >/dev/null 2>&1 && major=$(clang++ -dumpversion | cut -d. -f1)
   echo "libclang-rt-$major-dev dpkg -s libclang-rt-$major-dev"
+  if [ "$target" = bench ]; then
+    echo "whiptail         command -v whiptail"
+    echo "dialog           command -v dialog"
+  fi
 }
 
 missing() {
@@ -41,16 +47,18 @@ missing() {
 }
 
 mode=${1:-check}
+target=${2:-test}
+what=$([ "$target" = bench ] && echo benches || echo tests)
 mapfile -t need < <(missing)
 [ ${#need[@]} -eq 0 ] && exit 0
 if [ "$mode" = ensure ] && [ "$(id -u)" -eq 0 ] && command -v apt-get >/dev/null 2>&1; then
-  echo "installing what the tests need: ${need[*]}"
+  echo "installing what the $what need: ${need[*]}"
   export DEBIAN_FRONTEND=noninteractive
   apt-get update -q
   apt-get install -y -q --no-install-recommends "${need[@]}"
   mapfile -t need < <(missing)
   [ ${#need[@]} -eq 0 ] && exit 0
 fi
-echo "the tests need these Debian packages: ${need[*]}" >&2
-echo "install them (as root: apt-get install ${need[*]}) and run make test again" >&2
+echo "the $what need these Debian packages: ${need[*]}" >&2
+echo "install them (as root: apt-get install ${need[*]}) and run make $target again" >&2
 exit 1
