@@ -56,25 +56,26 @@ uint16_t Word(const std::string& bytes, std::size_t at) {
   return static_cast<uint16_t>(static_cast<uint8_t>(bytes[at]) << 8 | static_cast<uint8_t>(bytes[at + 1]));
 }
 
+// An answer that says nothing usable (a size not of two words, a type that is no plain name,
+// either too long) is an answer all the same: the door waits for it no longer.
 void EndSubnegotiation(TelnetState& state, TelnetInput& input) {
   const std::string& sub = state.sub;
-  if (state.subTooLong || sub.empty()) return;
+  if (sub.empty()) return;
   const uint8_t option = static_cast<uint8_t>(sub[0]);
-  if (option == WindowSize && sub.size() == 5 && state.theirs[WindowSize] == OptionState::Yes) {
+  if (option == WindowSize && state.theirs[WindowSize] == OptionState::Yes) {
+    state.sizeAnswered = true;
+    if (state.subTooLong || sub.size() != 5) return;
     // A side of 0 is one the caller does not know.
     int columns = Word(sub, 1), rows = Word(sub, 3);
-    state.sizeAnswered = true;
     if (columns > 0 && rows > 0) {
       input.columns = columns;
       input.rows = rows;
     }
-  } else if (option == TerminalType && sub.size() > 2 && static_cast<uint8_t>(sub[1]) == Is &&
+  } else if (option == TerminalType && sub.size() >= 2 && static_cast<uint8_t>(sub[1]) == Is &&
              !state.typeAnswered) {
-    std::string name = sub.substr(2);
-    for (char c : name)
-      if (c <= ' ' || c > '~') return;  // not a name terminfo could know
     state.typeAnswered = true;
-    input.terminalType = name;
+    std::string_view name = std::string_view(sub).substr(2);
+    if (!state.subTooLong && PlainTerminalName(name)) input.terminalType = name;
   }
 }
 
@@ -85,6 +86,16 @@ void Data(TelnetState& state, uint8_t byte, TelnetInput& input) {
 }
 
 }  // namespace
+
+bool PlainTerminalName(std::string_view name) {
+  auto letterOrDigit = [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+  };
+  if (name.empty() || name.size() > MaxTerminalName || !letterOrDigit(name[0])) return false;
+  for (char c : name)
+    if (!letterOrDigit(c) && c != '.' && c != '_' && c != '+' && c != '-') return false;
+  return true;
+}
 
 std::string TelnetGreeting(TelnetState& state) {
   std::string out;

@@ -31,6 +31,12 @@ struct TelnetState {
   bool sizeAnswered = false, typeAnswered = false;
 };
 
+// The caller names its terminal, and terminfo is then asked about that name: only a plain name
+// (a letter or digit, then letters, digits and ._+-, no longer than this) is one it is asked
+// about, so that a path, controls or escape codes never reach a file look-up, a screen or a log.
+inline constexpr std::size_t MaxTerminalName = 40;
+bool PlainTerminalName(std::string_view name);
+
 // What came from the caller: the data bytes (the keys), what to send back, and the window size
 // and terminal type when the caller told them.
 struct TelnetInput {

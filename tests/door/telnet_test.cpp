@@ -138,6 +138,79 @@ TEST(Telnet, NegotiationEndsWhenTheCallerHasAnsweredOrRefused) {
   EXPECT_FALSE(door::TelnetNegotiating(refused));
 }
 
+// A caller's answer that says nothing usable ends the wait for it as well as a good one does.
+TEST(Telnet, NegotiationEndsOnAnAnswerThatSaysNothingUsable) {
+  const std::string willBoth = "\xff\xfb\x1f\xff\xfb\x18"s;
+  const std::string goodSize = "\xff\xfa\x1f\x00\x50\x00\x18\xff\xf0"s;
+  const std::string goodType = "\xff\xfa\x18\x00VT100\xff\xf0"s;
+  struct Case {
+    const char* what;
+    std::string answers;
+  } cases[] = {
+      {"a type with controls", goodSize + "\xff\xfa\x18\x00\x1b[2J\xff\xf0"s},
+      {"a type that is a path", goodSize + "\xff\xfa\x18\x00../../tmp/x\xff\xf0"s},
+      {"a type of 100 kB", goodSize + "\xff\xfa\x18\x00"s + std::string(100000, 'A') + "\xff\xf0"},
+      {"an empty type", goodSize + "\xff\xfa\x18\x00\xff\xf0"s},
+      {"a size of three bytes", goodType + "\xff\xfa\x1f\x00\x50\x00\xff\xf0"s},
+      {"a size of 100 kB", goodType + "\xff\xfa\x1f"s + std::string(100000, 'A') + "\xff\xf0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    door::TelnetState state = Greeted();
+    Result result = Feed(state, willBoth + c.answers);
+    EXPECT_FALSE(door::TelnetNegotiating(state));
+    EXPECT_TRUE(result.type.empty() || result.type == "VT100");
+    EXPECT_TRUE(result.columns == 0 || result.columns == 80);
+  }
+}
+
+TEST(Telnet, OnlyAPlainNameIsATerminalName) {
+  for (const char* name : {"xterm", "XTERM-256COLOR", "vt100", "ansi-bbs", "screen.xterm-256color", "rxvt+x",
+                           "a_b", "1234567890123456789012345678901234567890"})
+    EXPECT_TRUE(door::PlainTerminalName(name)) << name;
+  for (const char* name : {"", ".", "..", "../../../tmp/evil", "/etc/passwd", "x/y", "-x", ".hidden", "a b",
+                           "x\x1b[2J", "x\r\n", "caf\xe9", "12345678901234567890123456789012345678901"})
+    EXPECT_FALSE(door::PlainTerminalName(name)) << name;
+}
+
+// A subnegotiation never ended holds no more than its bounded start, however much follows,
+// and takes no key; its end in a later read ends it.
+TEST(Telnet, AnEndlessSubnegotiationStaysBounded) {
+  door::TelnetState state = Greeted();
+  Result start = Feed(state, "\xff\xfb\x1f\xff\xfa\x1f"s);
+  const std::string megabyte(1 << 20, 'k');
+  for (int i = 0; i < 8; ++i) {
+    Result flood = Feed(state, megabyte);
+    EXPECT_TRUE(flood.data.empty());
+    EXPECT_TRUE(flood.replies.empty());
+    ASSERT_LE(state.sub.capacity(), 1024u);
+  }
+  Result after = Feed(state, "\xff\xf0ok"s);
+  EXPECT_EQ(after.data, "ok");
+  EXPECT_EQ(after.columns, 0);
+  Feed(state, "\xff\xfc\x18"s);
+  EXPECT_FALSE(door::TelnetNegotiating(state));
+}
+
+// Thousands of toggles of an option: a reply for each change the caller asks for and none for
+// an answer to the door's own, so that two ends never set each other off (RFC 1143).
+TEST(Telnet, AnOptionStormGetsNoMoreRepliesThanItAsks) {
+  door::TelnetState state = Greeted();
+  Feed(state, "\xff\xfd\x01\xff\xfb\x1f"s);  // the greeting's echo and window size agreed
+  std::string storm;
+  for (int i = 0; i < 5000; ++i) storm += "\xff\xfe\x01\xff\xfd\x01\xff\xfc\x1f\xff\xfb\x1f\xff\xfb\x63"s;
+  Result result = Feed(state, storm, 7);
+  // Each DONT ECHO and WONT NAWS is a change (WONT ECHO, DONT NAWS), each DO ECHO and WILL NAWS
+  // one too (WILL ECHO, DO NAWS), each WILL of an option not wanted a refusal (DONT).
+  EXPECT_EQ(result.replies.size(), 5u * 5000u * 3u);
+  EXPECT_TRUE(result.data.empty());
+  // The replies fed back as the caller's acks get none.
+  door::TelnetState mirror = Greeted();
+  Feed(mirror, "\xff\xfd\x01\xff\xfb\x1f"s);
+  Result acks = Feed(mirror, "\xff\xfd\x01\xff\xfd\x01\xff\xfb\x1f\xff\xfb\x1f"s);
+  EXPECT_EQ(acks.replies, "");
+}
+
 TEST(Telnet, OutputDoublesFFhAndKeepsCrWhole) {
   door::TelnetState binary = Greeted();
   Feed(binary, "\xff\xfd\x00"s);
