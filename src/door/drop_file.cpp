@@ -42,6 +42,16 @@ std::string_view Trimmed(std::string_view text) {
   return text;
 }
 
+// A caller's name as the first form's starting answer: the control bytes (NUL, CR, ESC, ...) that
+// a board may have let into it go, as no key typed into a field could put them there and they
+// would go on into the report as they are.
+std::string Name(std::string_view text) {
+  std::string name;
+  for (char c : Trimmed(text))
+    if (static_cast<unsigned char>(c) >= 0x20) name += c;
+  return std::string(Trimmed(name));
+}
+
 std::optional<uint32_t> Number(std::string_view text) {
   text = Trimmed(text);
   uint64_t value = 0;
@@ -101,8 +111,8 @@ DropFile ParseDoor32(const std::vector<std::string_view>& lines) {
   caller.kind = DropKind::Door32;
   caller.commType = static_cast<CommType>(*comm);
   if (*comm == 2) caller.socket = static_cast<int>(*handle);
-  caller.realName = Trimmed(lines[5]);
-  caller.handle = Trimmed(lines[6]);
+  caller.realName = Name(lines[5]);
+  caller.handle = Name(lines[6]);
   caller.secondsLeft = SecondsOfMinutes(*minutes);
   caller.cursorAddressing = *emulation != 0;
   return file;
@@ -121,8 +131,8 @@ DropFile ParseDoorSys(const std::vector<std::string_view>& lines) {
   DropFile file;
   Caller& caller = file.caller;
   caller.kind = DropKind::DoorSys;
-  caller.realName = Trimmed(lines[9]);
-  if (lines.size() >= 36) caller.handle = Trimmed(lines[35]);
+  caller.realName = Name(lines[9]);
+  if (lines.size() >= 36) caller.handle = Name(lines[35]);
   // The seconds are the finer count; a board that leaves them 0 beside its minutes means these.
   caller.secondsLeft =
       seconds && (*seconds > 0 || !minutes) ? std::min(*seconds, MaxSecondsLeft) : SecondsOfMinutes(*minutes);
@@ -145,8 +155,8 @@ DropFile ParseDorInfo(const std::vector<std::string_view>& lines) {
   DropFile file;
   Caller& caller = file.caller;
   caller.kind = DropKind::DorInfo;
-  std::string_view first = Trimmed(lines[6]), last = Trimmed(lines[7]);
-  caller.realName = std::string(first) + (first.empty() || last.empty() ? "" : " ") + std::string(last);
+  const std::string first = Name(lines[6]), last = Name(lines[7]);
+  caller.realName = first + (first.empty() || last.empty() ? "" : " ") + last;
   caller.secondsLeft = SecondsOfMinutes(*minutes);
   caller.cursorAddressing = *graphics != 0;
   return file;

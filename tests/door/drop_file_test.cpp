@@ -86,6 +86,18 @@ TEST(DropFile, EachKindWithEitherLineEnd) {
   padded.pop_back();  // no node line
   std::vector<std::string> unlimited = Door32;
   unlimited[8] = "99999999999999999999";
+  // Names with what a board may let in: a title-setting escape, a CR in mid-line, a NUL, a tab.
+  std::vector<std::string> controls = Door32;
+  controls[5] = "Hans\x1b]2;PWNED\x07 M\x94ller\r";
+  controls[6] = std::string("\x1b[2J\x1b[1;1HSp\x84\0ce\tDog", 20);
+  std::vector<std::string> doorSysControls = DoorSys();
+  doorSysControls[9] = "\x1b[31mHans M\x94ller";
+  doorSysControls[35] =
+      "Sp\x84"
+      "ce\rDog\x1b";
+  std::vector<std::string> dorInfoControls = DorInfo;
+  dorInfoControls[6] = "HA\x08NS";
+  dorInfoControls[7] = "\x1b\x1b";
   const Good cases[] = {
       {"DOOR32.SYS, socket", "DOOR32.SYS", Join(Door32, "\r\n"), DropKind::Door32, CommType::Telnet, 7,
        "Hans M\x94ller",
@@ -139,6 +151,18 @@ TEST(DropFile, EachKindWithEitherLineEnd) {
        "HANS MUELLER", "", 42 * 60, true},
       {"dorinfo3.def with LF", "dorinfo3.def", Join(DorInfo, "\n"), DropKind::DorInfo, CommType::Local, -1,
        "HANS MUELLER", "", 42 * 60, true},
+      {"DOOR32.SYS, controls in the names", "DOOR32.SYS", Join(controls, "\r\n"), DropKind::Door32,
+       CommType::Telnet, 7, "Hans]2;PWNED M\x94ller",
+       "[2J[1;1HSp\x84"
+       "ceDog",
+       42 * 60, true},
+      {"DOOR.SYS, controls in the names", "DOOR.SYS", Join(doorSysControls, "\r\n"), DropKind::DoorSys,
+       CommType::Local, -1, "[31mHans M\x94ller",
+       "Sp\x84"
+       "ceDog",
+       2520, true},
+      {"DORINFO1.DEF, controls in the names", "DORINFO1.DEF", Join(dorInfoControls, "\r\n"),
+       DropKind::DorInfo, CommType::Local, -1, "HANS", "", 42 * 60, true},
       {"a name of the sysop's: DOOR.SYS by its first line", "caller.txt", Join(DoorSys(), "\r\n"),
        DropKind::DoorSys, CommType::Local, -1, "Hans M\x94ller",
        "Sp\x84"

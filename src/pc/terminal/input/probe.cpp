@@ -83,7 +83,7 @@ void WaitForAnswers(ProbeAnswers& answers, bool firstOnly, std::string& input, i
 // What is waiting in the input before the probes: keys typed ahead stay, reports go (a
 // shell's or another program's question answered after it stopped listening).
 std::string ReadAwayEarlierReports() {
-  std::string input;
+  std::string input = TakeTypedAhead();
   while (ReadSome(input, 0) == Read::Some) {
   }
   std::vector<CursorReport> reports;

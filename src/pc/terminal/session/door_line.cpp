@@ -80,9 +80,12 @@ void TakeTelnetLine(int socket) {
   if (!negotiated())
     WaitUntil(ClockMs() + NegotiationMs, [&](int msLeft) {
       pollfd fd{socket, POLLIN, 0};
-      // Keys typed before anything is drawn are dropped, as a paste into a blank screen.
+      if (poll(&fd, 1, msLeft) <= 0) return negotiated();
+      // A caller may type ahead (Enter, say, as the door starts): the keys are the program's.
       uint8_t buffer[512];
-      if (poll(&fd, 1, msLeft) > 0 && ReadInput(buffer, sizeof buffer) < 0 && errno != EAGAIN) HangUp();
+      long n = ReadInput(buffer, sizeof buffer);
+      if (n < 0 && errno != EAGAIN) HangUp();
+      if (n > 0) KeepTypedAhead({reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(n)});
       return negotiated();
     });
   NameCallersTerminal(socket);

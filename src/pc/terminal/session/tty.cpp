@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <utility>
 
 #include "common/retry_interrupted.h"
 
@@ -20,6 +21,7 @@ namespace {
 int inFd = 0, outFd = 1;
 WriteFilter writeFilter = nullptr;
 ReadFilter readFilter = nullptr;
+std::string typedAhead;
 termios savedModes;
 volatile sig_atomic_t haveSavedModes = 0;
 // Standard output on a terminal of its own (kslapp > /dev/pts/N): its output modes are
@@ -174,6 +176,10 @@ void TakeSocket(int socket) { inFd = outFd = socket; }
 
 void SetWriteFilter(WriteFilter filter) { writeFilter = filter; }
 void SetReadFilter(ReadFilter filter) { readFilter = filter; }
+
+void KeepTypedAhead(std::string_view bytes) { typedAhead += bytes; }
+
+std::string TakeTypedAhead() { return std::exchange(typedAhead, {}); }
 
 long ReadInput(uint8_t* buffer, std::size_t size) {
   ssize_t n = RetryInterrupted([&] { return read(inFd, buffer, size); });

@@ -32,6 +32,10 @@ long ReadInput(uint8_t* buffer, std::size_t size);
 // Leaves the data bytes of count bytes at the start of buffer and returns their count.
 using ReadFilter = std::size_t (*)(uint8_t* buffer, std::size_t count);
 void SetReadFilter(ReadFilter filter);
+// Keys that came before anything could take them (in the middle of a line's negotiation): kept,
+// and taken first by the start-up probe, as keys typed ahead of it are.
+void KeepTypedAhead(std::string_view bytes);
+std::string TakeTypedAhead();
 
 // The bytes that give the terminal back its screen and modes when the program dies by a
 // signal (mouse off, cursor on, primary screen). Set from the main flow, read by handlers.
