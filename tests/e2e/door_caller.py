@@ -146,4 +146,5 @@ def main():
     print("caller: %d bytes from the door" % len(raw))
 
 
-main()
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,148 @@
+#!/usr/bin/env python3
+"""A hostile or unlucky caller of a socket door, over telnet (the caller of door_caller.py with
+its own answers):
+
+    door_hostile_caller.py PORT typeahead
+        types Enter and "1" as the door starts, before it has answered a single offer: the
+        keys reach the program (the intro's key, then the first form).
+    door_hostile_caller.py PORT name NAME
+        names its terminal NAME (a path, escape codes, 100 kB, ...): the door draws as for a
+        name terminfo does not know, and no byte of NAME comes back on the line.
+    door_hostile_caller.py PORT abuse
+        a subnegotiation of megabytes, a storm of option toggles, window sizes of 60 x 20,
+        1 x 1, 0 x 0 and 65535 x 65535, and an IAC at the very end of a write with the rest in
+        the next: the door's memory stays small, its replies no more than one a toggle, the
+        sizes follow the screen's rules, and the keys after each come through.
+
+Every scenario ends with a hang-up (the line closed in a form); exits non-zero with the reason
+when anything is amiss.
+"""
+import os
+import select
+import socket
+import sys
+import time
+
+from door_caller import Caller, IAC, SB, SE, WILL, WONT, DO, DONT, NOP, ECHO, NAWS, TTYPE
+
+HANDLE_ROW = "Handle      SpaceDog"
+
+
+class Hostile(Caller):
+    def __init__(self, port, terminal_name=b"ANSI"):
+        super().__init__(port)
+        self.line.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+        self.terminal_name = terminal_name
+
+    def take(self, byte):
+        # The terminal type asked for: answered with this caller's name (door_caller.py's own
+        # answer, ANSI, is then not sent).
+        if self.state == "subiac" and byte == SE and self.sub[:2] == bytes([TTYPE, 1]):
+            self.send(bytes([IAC, SB, TTYPE, 0]) + self.terminal_name + bytes([IAC, SE]))
+            self.state = "data"
+            return
+        super().take(byte)
+
+    def wait_after(self, mark, text, seconds=10):
+        """Waits for text in the door's data from the offset mark on."""
+        end = time.monotonic() + seconds
+        while text not in self.data[mark:]:
+            left = end - time.monotonic()
+            if left <= 0 or not select.select([self.line], [], [], left)[0]:
+                sys.exit("never came: %r; screen:\n%s" % (text, "\n".join(self.screen.display)))
+            chunk = self.line.recv(65536)
+            if not chunk:
+                sys.exit("line closed while waiting for %r" % text)
+            self.raw += chunk
+            for byte in chunk:
+                self.take(byte)
+
+    def window(self, columns, rows):
+        size = bytes([columns >> 8, columns & 255, rows >> 8, rows & 255]).replace(b"\xff", b"\xff\xff")
+        self.send(bytes([IAC, SB, NAWS]) + size + bytes([IAC, SE]))
+
+
+def door_memory_kib():
+    with open("/proc/%s/status" % open("pid").read().strip()) as status:
+        for line in status:
+            if line.startswith("VmHWM:"):
+                return int(line.split()[1])
+    return 0
+
+
+def to_first_form(caller):
+    caller.wait_for(b"ress a tiny key on your keyboar")
+    caller.send(b"x")
+    caller.wait_for(b"Apply as ANSi-artist")
+    caller.send(b"1")
+    caller.wait_for(HANDLE_ROW, row=2)
+
+
+def typeahead(port):
+    caller = Hostile(port)
+    caller.send(b"\r\n1")  # before a single answer to the door's offers
+    caller.wait_for(HANDLE_ROW, row=2)
+
+
+def name(port, terminal_name):
+    caller = Hostile(port, terminal_name)
+    to_first_form(caller)
+    caller.send(b"q")
+    caller.wait_for(HANDLE_ROW + "q", row=2)
+    if len(terminal_name) > 3 and terminal_name in bytes(caller.raw):
+        sys.exit("the caller's terminal name came back on the line")
+
+
+def abuse(port):
+    caller = Hostile(port)
+    caller.wait_for(b"ress a tiny key on your keyboar")
+    # 8 MB of a subnegotiation, ended only at the end.
+    caller.send(bytes([IAC, SB, 39]))
+    for _ in range(8):
+        caller.send(b"k" * (1 << 20))
+    caller.send(bytes([IAC, SE]) + b"x")
+    caller.wait_for(b"Apply as ANSi-artist")
+    memory = door_memory_kib()
+    if memory > 64 * 1024:
+        sys.exit("the door grew to %d KiB on a long subnegotiation" % memory)
+    # 3000 times: DONT and DO echo, WONT and WILL the window size, WILL of an option not wanted.
+    before = len(caller.raw)
+    toggles = 3000
+    caller.send(bytes([IAC, DONT, ECHO, IAC, DO, ECHO, IAC, WONT, NAWS, IAC, WILL, NAWS, IAC, WILL, 99]) * toggles)
+    caller.send(b"1")
+    caller.wait_for(HANDLE_ROW, row=2)
+    replies = bytes(caller.raw[before:])
+    commands = sum(replies.count(bytes([IAC, verb])) for verb in (WILL, WONT, DO, DONT))
+    if commands > 5 * toggles:
+        sys.exit("%d replies to %d commands" % (commands, 5 * toggles))
+    # The window sizes: the notice under 80 x 24, nothing for 0 x 0, the form on a huge one.
+    mark = len(caller.data)
+    caller.window(60, 20)
+    caller.wait_after(mark, b"Please make this terminal at least 80 x 24 (it is 60 x 20).")
+    # At 1 x 1 the notice is its first letter, alone on a cleared screen.
+    mark = len(caller.data)
+    caller.window(1, 1)
+    caller.wait_after(mark, b"\x1b[2J\x1b[HP")
+    caller.window(0, 0)
+    caller.window(65535, 65535)
+    caller.wait_for(HANDLE_ROW, row=2)
+    caller.window(80, 25)
+    # An IAC at the very end of one write, the rest in the next; a NOP between the keys.
+    caller.send(b"a" + bytes([IAC]))
+    caller.send(bytes([IAC]) + b"b" + bytes([IAC]))
+    caller.send(bytes([NOP]) + b"c")
+    caller.wait_for(HANDLE_ROW + "a bc", row=2)
+
+
+def main():
+    port, scenario = int(sys.argv[1]), sys.argv[2]
+    if scenario == "typeahead":
+        typeahead(port)
+    elif scenario == "name":
+        name(port, os.fsencode(sys.argv[3]))
+    elif scenario == "abuse":
+        abuse(port)
+    print("caller: %s held" % scenario)
+
+
+main()

@@ -1,0 +1,33 @@
+# Hostile and unlucky callers of a socket door (door_hostile_caller.py over telnet): keys typed
+# as the door starts, before any answer to its offers; terminal names that are paths, escape
+# codes or 100 kB long; a subnegotiation of megabytes, an option storm, window sizes from 1 x 1
+# to 65535 x 65535, an IAC split between writes. Each call ends with the caller hanging up in a
+# form (exit 129), with nothing on standard error.
+source "$(dirname "$0")/lib.sh" "$1"
+here=$(dirname "$0")
+python=""
+for p in python3 /usr/bin/python3; do
+  "$p" -c 'import pyte' 2>/dev/null && { python=$p; break; }
+done
+[ -n "$python" ] || e2e_fail "no pyte (Debian's python3-pyte)"
+
+call() {
+  rm -f port pid rc stderr
+  python3 "$here/door_board.py" "$KSLAPP" &
+  for i in $(seq 100); do [ -s port ] && break; sleep 0.05; done
+  [ -s port ] || e2e_fail "the board did not listen"
+  "$python" "$here/door_hostile_caller.py" "$(cat port)" "$@" ||
+    e2e_fail "the caller ($*): see above; stderr: $(cat stderr 2>/dev/null)"
+  rc=$(e2e_wait_exit 10)
+  [ "$rc" = 129 ] || e2e_fail "exit code $rc after the hang-up ($*)"
+  [ -s stderr ] && e2e_fail "stderr ($*): $(cat -v stderr)"
+  return 0
+}
+
+call typeahead
+long=$(head -c 100000 /dev/zero | tr '\0' A)
+for name in "../../../../../../tmp/evil" "/etc/passwd" ".." "XTERM$(printf '\033]2;PWNED\007')" "$long"; do
+  call name "$name"
+done
+call abuse
+echo ok
