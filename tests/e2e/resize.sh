@@ -8,8 +8,9 @@ full=$(e2e_screen)
 e2e_tmux resize-window -x 60 -y 20
 e2e_wait_row 1 "Please make this terminal at least 80 x 24" 3
 [ -z "$(e2e_row 2)" ] || e2e_fail "more than the notice on a small terminal"
-# (The terminal shows a screen of its own making for a moment after a resize, until the
-# program's redraw comes: each check waits for the screen the program must draw.)
+# (tmux shows a screen of its own making after a resize until the program's redraw comes, and
+# passes a pane's new size on at most once every 250 ms: a resize soon after the last one
+# reaches the program only then. Each check waits for the screen the program must draw.)
 e2e_tmux resize-window -x 80 -y 25
 screen_is() { [ "$(e2e_screen)" = "$1" ]; }
 e2e_wait_until "the screen whole after the resize" screen_is "$full"

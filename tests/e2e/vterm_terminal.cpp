@@ -30,6 +30,9 @@
 //     cursor ROW COL          the cursor expected visible there; "cursor hidden": not shown
 //     check NAME              until the screen is as expected (10 s); else DIR/NAME.diff lists
 //                             the cells that differ, and the run fails
+//     resize ROWS COLUMNS     the window takes that size, and the program writes something
+//                             after it (nothing is typed meanwhile)
+//     mark NAME               creates DIR/NAME: the script has got this far
 //     end CODE                until the program ends, with exit code CODE
 //   At the end: DIR/raw (every byte received) and DIR/sequences (each escape sequence once,
 //   ESC shown as "ESC"). Exit status 0 when the whole script passed, 1 when a step failed.
@@ -229,6 +232,21 @@ bool Step(const std::string& dir, const std::string& line, Expectation& e) {
     WriteScreen(dir + "/" + name + ".screen");
     std::fprintf(stderr, "%s: the screen differs from what is expected:\n%s", name.c_str(), report.c_str());
     return false;
+  }
+  if (verb == "resize") {
+    int rows = 0, columns = 0;
+    in >> rows >> columns;
+    const std::size_t before = terminal.raw.size();
+    vtpty::Resize(terminal, rows, columns);
+    if (Until([&] { return terminal.raw.size() > before; })) return true;
+    WriteScreen(dir + "/failed.screen");
+    std::fprintf(stderr, "nothing drawn after the resize to %d x %d (screen in failed.screen)\n", columns,
+                 rows);
+    return false;
+  }
+  if (verb == "mark") {
+    std::ofstream(dir + "/" + rest());
+    return true;
   }
   if (verb == "end") {
     int code = 0;
