@@ -21,16 +21,27 @@ AppPath Failed(int error, std::string why = {}) {
   return failed;
 }
 
+// A name that stands for nothing the user may write a report into.
+AppPath Refused(int error, std::string why = {}) {
+  AppPath refused = Failed(error, std::move(why));
+  refused.untrusted = true;
+  return refused;
+}
+
+// Errors of the open itself that say the name was swapped since the lstat: for a link
+// (O_NOFOLLOW), a pipe with no reader (O_NONBLOCK), a directory.
+bool SwappedName(int error) { return error == ELOOP || error == ENXIO || error == EISDIR; }
+
 // A directory keeps the system's own words ("Is a directory"); a device, pipe or socket
 // would swallow the report or hold the program up, and is named.
 AppPath NotARegularFile(mode_t mode) {
-  if (S_ISDIR(mode)) return Failed(EISDIR);
+  if (S_ISDIR(mode)) return Refused(EISDIR);
   const char* what = S_ISCHR(mode)    ? "a character device"
                      : S_ISBLK(mode)  ? "a block device"
                      : S_ISFIFO(mode) ? "a named pipe"
                      : S_ISSOCK(mode) ? "a socket"
                                       : "a special file";
-  return Failed(ENODEV, std::string(what) + ", not a regular file");
+  return Refused(ENODEV, std::string(what) + ", not a regular file");
 }
 
 // The protected_symlinks rule, in every directory: a link counts only when it is the user's
@@ -74,27 +85,28 @@ AppPath FindAppPath() {
     return found;
   }
   if (S_ISLNK(status.st_mode)) {
-    if (!TrustedLink(status)) return Failed(EACCES, "a link of another user, not followed");
+    if (!TrustedLink(status)) return Refused(EACCES, "a link of another user, not followed");
     found.path = LinkTarget(AppFileName.data(), status);
-    if (found.path.empty()) return Failed(ENOENT);
+    if (found.path.empty()) return Refused(ENOENT);  // changed while it was read
     if (::lstat(found.path.c_str(), &status) != 0) {
       if (errno != ENOENT) return Failed(errno);
       found.missing = true;
       return found;
     }
-    if (S_ISLNK(status.st_mode)) return Failed(ELOOP, "a link to a link, not followed");
+    if (S_ISLNK(status.st_mode)) return Refused(ELOOP, "a link to a link, not followed");
   }
   if (!S_ISREG(status.st_mode)) return NotARegularFile(status.st_mode);
   if (PlantableSecondName(found.path, status)) {
     found.error = EMLINK;
     found.why = "a file of several names in a directory that others may write, not written";
+    found.untrusted = true;
   }
   return found;
 }
 
-int OpenAppPath(bool create, std::string& why) {
+int OpenAppPath(bool create, AppPath& refusal) {
   const AppPath found = FindAppPath();
-  why = found.why;
+  refusal = found;
   if (found.error != 0) return -found.error;
   // Not blocking, so that a pipe put in the file's place since the lstat fails at once
   // instead of waiting for a reader; the writes later block as usual.
@@ -103,17 +115,20 @@ int OpenAppPath(bool create, std::string& why) {
   int descriptor = RetryInterrupted([&] { return ::open(found.path.c_str(), O_RDWR | flags, 0666); });
   if (descriptor < 0 && errno == EACCES)
     descriptor = RetryInterrupted([&] { return ::open(found.path.c_str(), O_WRONLY | flags, 0666); });
-  if (descriptor < 0) return -errno;
+  if (descriptor < 0) {
+    refusal = SwappedName(errno) ? Refused(errno) : Failed(errno);
+    return -refusal.error;
+  }
   struct stat status {};
   int error = ::fstat(descriptor, &status) != 0 ? errno : 0;
   if (error == 0 && !S_ISREG(status.st_mode)) {
-    const AppPath refused = NotARegularFile(status.st_mode);
-    error = refused.error;
-    why = refused.why;
+    refusal = NotARegularFile(status.st_mode);
+    error = refusal.error;
   }
   if (error == 0 && ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK) < 0)
     error = errno;
   if (error != 0) {
+    if (refusal.error == 0) refusal = Failed(error);
     ::close(descriptor);
     return -error;
   }

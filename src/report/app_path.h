@@ -13,13 +13,17 @@ struct AppPath {
   bool missing = false;  // nothing there yet: the file is made at path
   int error = 0;         // why the name cannot be used, or 0
   std::string why;       // words for the error report in place of the error's own, or empty
+  // The name itself is at fault, not the input/output: what stands there is no regular file
+  // the user may trust (a planted link, a device, a pipe, a directory, a planted second name).
+  bool untrusted = false;
 };
 AppPath FindAppPath();
 
 // Opens the file KSL.APP stands for, for appending (for reading too where it may be read, so
 // that a killed writer's report can be looked at), creating it when create is set and it is
-// missing. Returns the descriptor, or minus the error number with why set as in AppPath.
-int OpenAppPath(bool create, std::string& why);
+// missing. Returns the descriptor, or minus the error number with refusal's error, why and
+// untrusted set as FindAppPath sets them.
+int OpenAppPath(bool create, AppPath& refusal);
 
 // Whether the open file still is the one that KSL.APP stands for: the sysop may have moved it
 // away to send it, or removed it, while the form was being filled.

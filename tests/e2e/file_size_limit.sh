@@ -1,6 +1,7 @@
 # A shell's file-size limit (ulimit -f) that the report would pass is an input/output error
 # like any other: KSL.APP keeps its earlier bytes, the terminal is given back, standard error
-# names the error and the exit code is its number (27, EFBIG).
+# names the error and the exit code is its number (27, EFBIG). The confirmed report fits in a
+# spool file under the limit, and the next save without the limit adds it.
 #
 # A limit is only felt through SIGXFSZ at its default action; a test run whose parent ignores
 # that signal would pass without kslapp's own care. So the script runs itself again with the
@@ -36,10 +37,25 @@ e2e_keys Enter
 rc=$(e2e_wait_exit 10)
 
 [ "$rc" = 27 ] || e2e_fail "exit code $rc, not 27 (153 is death by SIGXFSZ)"
-[ "$(cat stderr)" = "kslapp: KSL.APP: File too large (error 27)" ] || e2e_fail "standard error: '$(cat stderr)'"
+spools=(KSL.APP.spool-*)
+[ ${#spools[@]} = 1 ] && [ "$(stat -c %a "${spools[0]}")" = 600 ] || e2e_fail "spool files: $(ls -l)"
+[ "$(cat stderr)" = "kslapp: KSL.APP: File too large; the report is kept in ${spools[0]}, added at next save (error 27)" ] ||
+  e2e_fail "standard error: '$(cat stderr)'"
 cmp -s KSL.APP earlier || e2e_fail "KSL.APP changed: $(wc -c <KSL.APP) bytes, not 1800"
 [ "$(e2e_flag alternate_on)" = 0 ] || e2e_fail "still in the alternate screen"
 [ "$(e2e_flag cursor_flag)" = 1 ] || e2e_fail "cursor hidden"
 [ "$(e2e_flag mouse_any_flag)" = 0 ] || e2e_fail "mouse reporting left on"
 e2e_stty_same || e2e_fail "terminal modes differ: $(cat stty.before) / $(cat stty.after)"
 echo "ok: exit code $rc, $(cat stderr)"
+
+# Without the limit the next save adds the kept report before its own.
+e2e_again
+e2e_zeus_typed
+e2e_keys -N 27 Enter
+e2e_save_form
+e2e_quit
+cmp -s <(head -c 1800 KSL.APP) earlier || e2e_fail "the next save changed the earlier bytes"
+[ "$(grep -a '^Handle ' KSL.APP | tr -d '\r')" = $'Handle          : Nightowl\nHandle          : Zeus' ] ||
+  e2e_fail "the next save: $(grep -a '^Handle ' KSL.APP | tr -d '\r' | tr '\n' ' ')"
+[ ! -e "${spools[0]}" ] || e2e_fail "the spool file stayed after it was added"
+echo "ok: the next save added the kept report"

@@ -9,6 +9,8 @@
 #include <csignal>
 #include <cstring>
 
+#include "report/sealed_text.h"
+#include "report/spool.h"
 #include "report_support.h"
 
 namespace report_test {
@@ -44,6 +46,17 @@ void LimitFileSize(off_t allowedGrowth) {
   ::setrlimit(RLIMIT_FSIZE, &rl);
 }
 
+// The spool files in the directory, whoever made them.
+std::vector<std::string> SpoolNames() {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator("."))
+    if (IsSpoolName(entry.path().filename().string())) names.push_back(entry.path().filename().string());
+  return names;
+}
+
+// Longer than a spool file, so that a file-size limit that stops the append lets one be made.
+const std::string LongEarlier = std::string(40, 'x') + "\r\n" + std::string(8000, '=') + "\r\n";
+
 class AppFileFaultTest : public AppFileTest, public ::testing::WithParamInterface<FaultCase> {};
 
 TEST_P(AppFileFaultTest, EndsWithTheErrorNumberAndKeepsEarlierBytes) {
@@ -55,58 +68,95 @@ TEST_P(AppFileFaultTest, EndsWithTheErrorNumberAndKeepsEarlierBytes) {
       RunInChild(c.unprivileged, [&] { SaveOneReport(FormKind::Coder, c.beforeClose); });
   ASSERT_TRUE(child.privilegesDropped) << "could not drop root privileges; the case would pass vacuously";
   EXPECT_EQ(child.exitCode, c.exitCode);
-  EXPECT_EQ(child.report, c.message);
+  const std::vector<std::string> spools = SpoolNames();
+  std::string message = c.message;
+  if (const std::size_t at = message.find("<spool>"); at != std::string::npos) {
+    ASSERT_EQ(spools.size(), 1u) << "the confirmed report was not kept: " << child.report;
+    message.replace(at, 7, spools[0]);
+    const std::string bytes = ReadBytes(spools[0]);
+    const std::optional<Unsealed> kept = Unseal(bytes);
+    ASSERT_TRUE(kept.has_value());
+    EXPECT_EQ(kept->body, Golden("coder"));
+  } else {
+    EXPECT_EQ(spools, std::vector<std::string>{}) << "a report was spooled";
+  }
+  EXPECT_EQ(child.report, message);
   EXPECT_EQ(child.steps, c.steps);
   c.checkAfter();
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, AppFileFaultTest,
-    ::testing::Values(FaultCase{"ReadOnly",
-                                true,
-                                [] {
-                                  WriteBytes("KSL.APP", Earlier);
-                                  ::chmod("KSL.APP", 0444);
-                                },
-                                {},
-                                13,
-                                "kslapp: KSL.APP: Permission denied (error 13)",
-                                "",  // before any field is edited
-                                [] { ExpectFile(Earlier); }},
-                      FaultCase{"WriteOnlyKeepsItsContent",
-                                true,
-                                [] {
-                                  WriteBytes("KSL.APP", Earlier);
-                                  if (::geteuid() == 0) (void)!::chown("KSL.APP", 65534, 65534);
-                                  ::chmod("KSL.APP", 0200);
-                                },
-                                {},
-                                0,
-                                "",
-                                "opened written closed ",
-                                [] { ExpectFile(Earlier + Golden("coder")); }},
-                      FaultCase{"Directory",
-                                false,
-                                [] { std::filesystem::create_directory("KSL.APP"); },
-                                {},
-                                21,
-                                "kslapp: KSL.APP: Is a directory (error 21)",
-                                "",
-                                [] { EXPECT_TRUE(std::filesystem::is_empty("KSL.APP")); }},
-                      FaultCase{"WriteFailsHalfWay", false, [] { WriteBytes("KSL.APP", Earlier); },
-                                [] { LimitFileSize(600); }, 27, "kslapp: KSL.APP: File too large (error 27)",
-                                "opened written ", [] { ExpectFile(Earlier); }},
-                      // Another node saved its report while this form was filled: the cut keeps it.
-                      FaultCase{"WriteFailsAfterAnotherNodeSaved", false,
-                                [] { WriteBytes("KSL.APP", Earlier); },
-                                [] {
-                                  const int other = ::open("KSL.APP", O_WRONLY | O_APPEND);
-                                  (void)!::write(other, "other node\r\n", 12);
-                                  ::close(other);
-                                  LimitFileSize(600);
-                                },
-                                27, "kslapp: KSL.APP: File too large (error 27)", "opened written ",
-                                [] { ExpectFile(Earlier + "other node\r\n"); }}),
+    ::testing::Values(
+        FaultCase{"ReadOnly",
+                  true,
+                  [] {
+                    WriteBytes("KSL.APP", Earlier);
+                    ::chmod("KSL.APP", 0444);
+                  },
+                  {},
+                  13,
+                  "kslapp: KSL.APP: Permission denied (error 13)",
+                  "",  // before any field is edited
+                  [] { ExpectFile(Earlier); }},
+        FaultCase{"WriteOnlyKeepsItsContent",
+                  true,
+                  [] {
+                    WriteBytes("KSL.APP", Earlier);
+                    if (::geteuid() == 0) (void)!::chown("KSL.APP", 65534, 65534);
+                    ::chmod("KSL.APP", 0200);
+                  },
+                  {},
+                  0,
+                  "",
+                  "opened written closed ",
+                  [] { ExpectFile(Earlier + Golden("coder")); }},
+        FaultCase{"Directory",
+                  false,
+                  [] { std::filesystem::create_directory("KSL.APP"); },
+                  {},
+                  21,
+                  "kslapp: KSL.APP: Is a directory (error 21)",
+                  "",
+                  [] { EXPECT_TRUE(std::filesystem::is_empty("KSL.APP")); }},
+        FaultCase{"WriteFailsHalfWay", false, [] { WriteBytes("KSL.APP", Earlier); },
+                  [] { LimitFileSize(600); }, 27, "kslapp: KSL.APP: File too large (error 27)",
+                  "opened written ", [] { ExpectFile(Earlier); }},
+        // Another node saved its report while this form was filled: the cut keeps it.
+        FaultCase{"WriteFailsAfterAnotherNodeSaved", false, [] { WriteBytes("KSL.APP", Earlier); },
+                  [] {
+                    const int other = ::open("KSL.APP", O_WRONLY | O_APPEND);
+                    (void)!::write(other, "other node\r\n", 12);
+                    ::close(other);
+                    LimitFileSize(600);
+                  },
+                  27, "kslapp: KSL.APP: File too large (error 27)", "opened written ",
+                  [] { ExpectFile(Earlier + "other node\r\n"); }},
+        // The input/output error ends the run all the same, but the confirmed report
+        // is kept where a spool file can still be made.
+        FaultCase{"WriteFailsHalfWayWithRoomForASpoolFile", false, [] { WriteBytes("KSL.APP", LongEarlier); },
+                  [] { LimitFileSize(600); }, 27,
+                  "kslapp: KSL.APP: File too large; the report is kept in <spool>, added at next "
+                  "save (error 27)",
+                  "opened written ", [] { ExpectFile(LongEarlier); }},
+        FaultCase{"ReplacedByAReadOnlyFile", true,
+                  [] {
+                    WriteBytes("KSL.APP", Earlier);
+                    if (::geteuid() == 0) (void)!::chown("KSL.APP", 65534, 65534);
+                  },
+                  [] {
+                    std::filesystem::rename("KSL.APP", "sent");
+                    WriteBytes("KSL.APP", "");
+                    ::chmod("KSL.APP", 0444);
+                  },
+                  13,
+                  "kslapp: KSL.APP: Permission denied; the report is kept in <spool>, added at next "
+                  "save (error 13)",
+                  "opened written ",
+                  [] {
+                    ExpectFile("");
+                    EXPECT_EQ(ReadBytes("sent"), Earlier);
+                  }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A name that is no regular file, directly or through a link: a device or a socket would
