@@ -22,9 +22,17 @@ namespace {
   std::exit(exitCode);
 }
 
-bool IsSocket(int fd) {
+// A caller's line: a stream socket connected to a peer. A board's listening socket, a datagram
+// socket or one never connected would read and write as a line that has gone at once.
+bool IsConnectedSocket(int fd) {
   struct stat status {};
-  return fd >= 0 && ::fstat(fd, &status) == 0 && S_ISSOCK(status.st_mode);
+  int type = 0;
+  socklen_t length = sizeof type;
+  sockaddr_storage peer{};
+  socklen_t peerLength = sizeof peer;
+  return fd >= 0 && ::fstat(fd, &status) == 0 && S_ISSOCK(status.st_mode) &&
+         ::getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &length) == 0 && type == SOCK_STREAM &&
+         ::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerLength) == 0;
 }
 
 // What the board says of the caller, as the terminal PC and the first form take it.
@@ -40,11 +48,11 @@ pc::DoorSession DoorOf(const door::Options& options, door::Caller& caller) {
   session.cursorAddressing = caller.cursorAddressing;
   // A board that runs its doors on standard input and output may write comm type 2 all the
   // same (with a handle that is no socket of ours): the terminal is then standard input.
-  if (caller.commType == door::CommType::Telnet && IsSocket(caller.socket))
+  if (caller.commType == door::CommType::Telnet && IsConnectedSocket(caller.socket))
     session.socket = caller.socket;
   else if (caller.commType == door::CommType::Telnet && !::isatty(0))
     Refuse(options.dropFile + ": the socket handle " + std::to_string(caller.socket) +
-               " is not an open socket, and standard input is not a terminal",
+               " is not a connected socket, and standard input is not a terminal",
            door::DropFileUnreadableExitCode);
   return session;
 }

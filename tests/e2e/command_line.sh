@@ -7,7 +7,7 @@ source "$(dirname "$0")/lib.sh" "$1"
 expect() {  # expect CODE STDOUT-PATTERN STDERR-PATTERN ARG...
   local code=$1 out=$2 err=$3 rc
   shift 3
-  "$KSLAPP" "$@" </dev/null >out 2>err
+  ${RUNNER:-} "$KSLAPP" "$@" </dev/null >out 2>err
   rc=$?
   [ "$rc" = "$code" ] || e2e_fail "kslapp $*: exit code $rc, not $code; stderr: $(cat err)"
   if [ -n "$out" ]; then grep -q -- "$out" out || e2e_fail "kslapp $*: stdout: $(cat out)"; else
@@ -34,7 +34,36 @@ head -c 100000 /dev/urandom >door32.sys
 expect 65 "" "^kslapp: door32.sys: larger than 64 KiB" -d door32.sys
 # A socket named that is none, with no terminal either.
 printf '2\r\n9\r\n38400\r\nBoard\r\n1\r\nHans\r\nSpaceDog\r\n50\r\n60\r\n1\r\n1\r\n' >DOOR32.SYS
-expect 66 "" "^kslapp: DOOR32.SYS: the socket handle 9 is not an open socket" -d DOOR32.SYS
+expect 66 "" "^kslapp: DOOR32.SYS: the socket handle 9 is not a connected socket" -d DOOR32.SYS
+# Descriptor 9 open as what is no caller's line: a board's listening socket, a datagram socket,
+# a socket never connected, a pipe, a regular file, a device.
+cat >with_fd9.py <<'PY'
+import os, socket, sys
+kind, argv = sys.argv[1], sys.argv[2:]
+if kind == "listening":
+    s = socket.socket()
+    s.bind(("127.0.0.1", 0))
+    s.listen(1)
+    fd = s.fileno()
+elif kind == "datagram":
+    s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+    s.connect(("127.0.0.1", 9))
+    fd = s.fileno()
+elif kind == "unconnected":
+    s = socket.socket()
+    fd = s.fileno()
+elif kind == "pipe":
+    fd, _ = os.pipe()
+else:
+    fd = os.open(kind, os.O_RDWR)
+os.dup2(fd, 9)
+os.execv(argv[0], argv)
+PY
+touch regular
+for kind in listening datagram unconnected pipe regular /dev/null; do
+  RUNNER="python3 with_fd9.py $kind" expect 66 "" \
+    "^kslapp: DOOR32.SYS: the socket handle 9 is not a connected socket, and standard input is not" -d DOOR32.SYS
+done
 # A good drop file and no terminal: the terminal's own message, as without a drop file.
 printf '0\r\n0\r\n38400\r\nBoard\r\n1\r\nHans\r\nSpaceDog\r\n50\r\n60\r\n1\r\n1\r\n' >DOOR32.SYS
 expect 2 "" "standard input is not a terminal" -d DOOR32.SYS
