@@ -13,8 +13,11 @@ its own answers):
         1 x 1, 0 x 0 and 65535 x 65535, and an IAC at the very end of a write with the rest in
         the next: the door's memory stays small, its replies no more than one a toggle, the
         sizes follow the screen's rules, and the keys after each come through.
+    door_hostile_caller.py PORT small
+        makes its window 60 x 20 at the intro and leaves it so (the door started with a short
+        idle limit): the notice under 80 x 24 carries the idle note, and the door ends.
 
-Every scenario ends with a hang-up (the line closed in a form); exits non-zero with the reason
+Every other scenario ends with a hang-up (the line closed in a form); exits non-zero with the reason
 when anything is amiss.
 """
 import os
@@ -134,6 +137,16 @@ def abuse(port):
     caller.wait_for(HANDLE_ROW + "a bc", row=2)
 
 
+def small(port):
+    caller = Hostile(port)
+    caller.wait_for(b"ress a tiny key on your keyboar")
+    mark = len(caller.data)
+    caller.window(60, 20)
+    caller.wait_after(mark, b"(it is 60 x 20).")
+    caller.wait_after(mark, b"No key for a while")
+    caller.wait_closed()
+
+
 def main():
     port, scenario = int(sys.argv[1]), sys.argv[2]
     if scenario == "typeahead":
@@ -142,6 +155,8 @@ def main():
         name(port, os.fsencode(sys.argv[3]))
     elif scenario == "abuse":
         abuse(port)
+    elif scenario == "small":
+        small(port)
     print("caller: %s held" % scenario)
 
 

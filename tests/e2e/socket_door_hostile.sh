@@ -2,7 +2,8 @@
 # as the door starts, before any answer to its offers; terminal names that are paths, escape
 # codes or 100 kB long; a subnegotiation of megabytes, an option storm, window sizes from 1 x 1
 # to 65535 x 65535, an IAC split between writes. Each call ends with the caller hanging up in a
-# form (exit 129), with nothing on standard error.
+# form (exit 129), with nothing on standard error; a caller left with a window under 80 x 24
+# is warned of the idle limit on the notice, and ended by it (exit 124).
 source "$(dirname "$0")/lib.sh" "$1"
 here=$(dirname "$0")
 python=""
@@ -13,13 +14,13 @@ done
 
 call() {
   rm -f port pid rc stderr
-  python3 "$here/door_board.py" "$KSLAPP" &
+  python3 "$here/door_board.py" "$KSLAPP" ${BOARD_ARGS:-} &
   for i in $(seq 100); do [ -s port ] && break; sleep 0.05; done
   [ -s port ] || e2e_fail "the board did not listen"
   "$python" "$here/door_hostile_caller.py" "$(cat port)" "$@" ||
     e2e_fail "the caller ($*): see above; stderr: $(cat stderr 2>/dev/null)"
   rc=$(e2e_wait_exit 10)
-  [ "$rc" = 129 ] || e2e_fail "exit code $rc after the hang-up ($*)"
+  [ "$rc" = "${EXPECT_RC:-129}" ] || e2e_fail "exit code $rc after the hang-up ($*)"
   [ -s stderr ] && e2e_fail "stderr ($*): $(cat -v stderr)"
   return 0
 }
@@ -30,4 +31,5 @@ for name in "../../../../../../tmp/evil" "/etc/passwd" ".." "XTERM$(printf '\033
   call name "$name"
 done
 call abuse
+BOARD_ARGS="--idle 4" EXPECT_RC=124 call small
 echo ok

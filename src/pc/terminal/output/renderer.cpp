@@ -392,7 +392,7 @@ void Render(TerminalState& state, const Frame& frame, const RenderMode& mode, st
   RenderCells(state, frame, mode, state.last.targets, cells, out);
 }
 
-void RenderTooSmall(TerminalState& state, int columns, int rows, std::string& out) {
+void RenderTooSmall(TerminalState& state, int columns, int rows, std::string& out, std::string_view note) {
   Forget(state);
   state.clearFirst = false;  // the notice clears
   out += sequence::ResetRendition;
@@ -402,7 +402,12 @@ void RenderTooSmall(TerminalState& state, int columns, int rows, std::string& ou
   char text[96];
   int length = std::snprintf(text, sizeof text, "Please make this terminal at least 80 x 24 (it is %d x %d).",
                              columns, rows);
-  out.append(text, std::clamp(length, 0, std::max(columns, 1)));
+  const std::size_t width = static_cast<std::size_t>(std::max(columns, 1));
+  out.append(text, std::min(static_cast<std::size_t>(std::max(length, 0)), width));
+  if (!note.empty() && rows >= 2) {
+    out += "\x1b[2H";
+    out += note.substr(0, width);
+  }
   state.cursorVisible = 0;
 }
 

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "pc/terminal/output/cell_look.h"
 #include "pc/terminal/output/render_mode.h"
@@ -74,7 +75,9 @@ void ForgetCells(TerminalState& state, int from, int count);
 // Appends to out the bytes that make the terminal show frame, and updates state.
 void Render(TerminalState& state, const Frame& frame, const RenderMode& mode, std::string& out);
 
-// The one-line notice shown while the terminal is smaller than 80 x 24.
-void RenderTooSmall(TerminalState& state, int columns, int rows, std::string& out);
+// The one-line notice shown while the terminal is smaller than 80 x 24, with a note (a board's
+// limits: the caller who cannot see the page is warned all the same) on the row below it.
+void RenderTooSmall(TerminalState& state, int columns, int rows, std::string& out,
+                    std::string_view note = {});
 
 }  // namespace term

@@ -169,9 +169,11 @@ void Compose(ScreenState& screen, const Devices& devices, bool programScreen, st
     SwitchPage(screen, user ? Page::User : Page::Program, programScreen, out);
   if (screen.columns < Columns || screen.rows < Rows - 1) {
     // The user's screen is not wiped for a notice; on the program's screen the notice stands in.
-    if (!screen.notice && !(screen.page == Page::User && screen.alternateAvailable)) {
-      RenderTooSmall(screen.shown, screen.columns, screen.rows, out);
+    if ((!screen.notice || screen.noticeNote != devices.note) &&
+        !(screen.page == Page::User && screen.alternateAvailable)) {
+      RenderTooSmall(screen.shown, screen.columns, screen.rows, out, devices.note);
       screen.notice = true;
+      screen.noticeNote = devices.note;
     }
     return;
   }

@@ -49,6 +49,7 @@ struct ScreenState {
   // What is up.
   Page page = Page::Program;
   bool notice = false;           // the too-small notice stands in for the page
+  std::string noticeNote;        // the note shown with it
   bool alternateScreen = false;  // the alternate screen is up
   bool mouseReporting = false;   // the terminal has been asked to report the mouse
   bool cursorColourSet = false;  // the cursor's colour is ours

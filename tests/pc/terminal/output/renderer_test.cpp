@@ -630,6 +630,13 @@ TEST_F(RendererTest, TooSmallNoticeFitsTheWidth) {
   std::string out;
   term::RenderTooSmall(state, 20, 10, out);
   EXPECT_EQ(out, "\x1b[0m\x1b[?25l\x1b[2J\x1b[HPlease make this ter");
+  // A note goes on the row below, as wide as the terminal; a terminal of one row has none.
+  std::string noted;
+  term::RenderTooSmall(state, 20, 10, noted, "No key for a while: without one");
+  EXPECT_EQ(noted, out + "\x1b[2HNo key for a while: ");
+  std::string oneRow;
+  term::RenderTooSmall(state, 20, 1, oneRow, "No key for a while: without one");
+  EXPECT_EQ(oneRow.find("No key"), std::string::npos);
   // Afterwards nothing is known: the next frame draws everything.
   std::string next = Draw(Utf8Sixteen);
   EXPECT_EQ(std::count(next.begin(), next.end(), ' '), 2000);
