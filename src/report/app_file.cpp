@@ -31,9 +31,11 @@ namespace {
 constexpr uint32_t LockWaitMs = 30'000;
 constexpr std::string_view LockNote = "Waiting for KSL.APP, which another program has locked...";
 
-// What the user is told when the wait ended with the report in a spool file.
+// What the user is told when the wait ended with the report in a spool file; a name with a
+// random word leaves no room on the row for when it is added.
 std::string SpooledNote(std::string_view spool) {
-  return "Still locked: report kept in " + std::string(spool) + ", added at next save";
+  const std::string kept = "Still locked: report kept in " + std::string(spool);
+  return kept.size() + 20 <= 79 ? kept + ", added at next save" : kept;
 }
 
 // What the user is told when the name KSL.APP stood for nothing to trust at the save; the

@@ -7,7 +7,10 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <random>
 
 #include "report/beside_file.h"
 #include "report/sealed_text.h"
@@ -15,6 +18,7 @@
 namespace {
 
 constexpr std::size_t StampDigits = 13;  // milliseconds since 1970, up to the year 2286
+constexpr std::size_t TellerDigits = 8;  // hexadecimal, after a '-': a name no one could guess
 constexpr std::string_view SpoolHead = "kslapp-spool";
 constexpr std::size_t SpoolLimit = 64 * 1024;
 
@@ -24,22 +28,38 @@ std::string SpoolName(long long stamp) {
   return std::string(SpoolPrefix) + digits;
 }
 
+// A random word that sets the name apart from any that another user made in advance.
+std::string Teller() {
+  std::random_device random;
+  char text[TellerDigits + 2];
+  std::snprintf(text, sizeof text, "-%08x", static_cast<unsigned>(random()));
+  return text;
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsTellerDigit(char c) { return IsDigit(c) || (c >= 'a' && c <= 'f'); }
+
 }  // namespace
 
 bool IsSpoolName(std::string_view name) {
-  if (!name.starts_with(SpoolPrefix) || name.size() != SpoolPrefix.size() + StampDigits) return false;
-  return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(SpoolPrefix.size()), name.end(),
-                     [](char c) { return c >= '0' && c <= '9'; });
+  if (!name.starts_with(SpoolPrefix)) return false;
+  const std::string_view stamp = name.substr(SpoolPrefix.size(), StampDigits);
+  const std::string_view teller = name.substr(std::min(name.size(), SpoolPrefix.size() + StampDigits));
+  return stamp.size() == StampDigits && std::all_of(stamp.begin(), stamp.end(), IsDigit) &&
+         (teller.empty() || (teller.size() == TellerDigits + 1 && teller[0] == '-' &&
+                             std::all_of(teller.begin() + 1, teller.end(), IsTellerDigit)));
 }
 
 std::string SpoolReport(std::string_view report) {
   using namespace std::chrono;
   const long long now = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
   const std::string content = Sealed(SpoolHead, report);
-  // A name already taken (another node's report of the same millisecond, or a planted file)
-  // is passed over for the next millisecond's, which keeps the order of confirmation.
-  for (long long stamp = now; stamp < now + 1000; ++stamp) {
-    const std::string name = SpoolName(stamp);
+  // A name already taken (another node's report of the same millisecond, or a file that
+  // another user made of every name of the coming seconds) is passed over for one of the same
+  // millisecond that no one could have guessed; it sorts after the plain one.
+  const std::string plain = SpoolName(now);
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    const std::string name = attempt == 0 ? plain : plain + Teller();
     struct stat taken {};
     if (::lstat(name.c_str(), &taken) == 0) continue;
     if (CreateOwnFile(name, content)) return name;

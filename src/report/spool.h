@@ -1,6 +1,7 @@
 // Reports that wait beside KSL.APP while another program holds its lock: each in a spool file
-// of the user's own, "KSL.APP.spool-" and the millisecond it was confirmed in, added to
-// KSL.APP by the next save that gets the lock.
+// of the user's own, "KSL.APP.spool-" and the millisecond it was confirmed in (with a random
+// word after a '-' where that name was taken), added to KSL.APP by the next save that gets
+// the lock.
 #pragma once
 
 #include <optional>
@@ -10,7 +11,8 @@
 
 inline constexpr std::string_view SpoolPrefix = "KSL.APP.spool-";
 
-// Whether a name is that of a spool file: the prefix and 13 digits.
+// Whether a name is that of a spool file: the prefix and 13 digits, perhaps with '-' and 8
+// hexadecimal digits.
 bool IsSpoolName(std::string_view name);
 // Keeps report in a new spool file, flushed to the disk; its name, or empty when none could
 // be made (a directory the user may not write).

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <sys/file.h>
 
+#include <chrono>
+#include <cstdio>
 #include <vector>
 
 #include "report/spool.h"
@@ -161,6 +163,76 @@ TEST_F(AppFileConcurrencyTest, OnlyTheUsersOwnWholeSpoolFilesAreAdded) {
   EXPECT_TRUE(std::filesystem::exists("KSL.APP.spool-0000000000004"));
   EXPECT_TRUE(std::filesystem::is_symlink("KSL.APP.spool-0000000000005"));
   EXPECT_EQ(ReadBytes("elsewhere"), sealed);
+}
+
+// The sealed content of a spool file of a report, as another user would forge it.
+std::string ForgedSpool() {
+  const std::string name = SpoolReport("forged report\r\n");
+  std::string sealed = ReadBytes(name);
+  std::filesystem::remove(name);
+  return sealed;
+}
+
+// Spool names are told by the time: another user who makes files of every name of the coming
+// seconds cannot keep a report out of a spool file, nor put theirs before it.
+TEST_F(AppFileConcurrencyTest, SquattedSpoolNamesCannotKeepAReportOut) {
+  if (::geteuid() != 0) GTEST_SKIP() << "planting another user's files takes root";
+  ::chmod(".", 01777);
+  WriteBytes("KSL.APP", "earlier\r\n");
+  const std::string first = SpoolReport("first spooled report\r\n");
+  ASSERT_FALSE(first.empty());
+  const std::string sealed = ForgedSpool();
+  using namespace std::chrono;
+  const long long now = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+  for (long long stamp = now - 10; stamp < now + 3000; ++stamp) {
+    const std::string name = std::string(SpoolPrefix) + std::to_string(stamp);
+    if (name == first) continue;
+    WriteBytes(name, sealed);
+    ASSERT_EQ(::lchown(name.c_str(), 65533, 65533), 0);
+    ::chmod(name.c_str(), 0600);
+  }
+  const std::string second = SpoolReport("second spooled report\r\n");
+  ASSERT_FALSE(second.empty()) << "squatted names kept the report out of a spool file";
+  EXPECT_TRUE(IsSpoolName(second)) << second;
+  EXPECT_EQ(SpoolFiles(), (std::vector<std::string>{first, second}));
+  FillRecord(CoderCase());
+  SaveOneReport(FormKind::Coder);
+  EXPECT_EQ(ReadBytes("KSL.APP"),
+            "earlier\r\nfirst spooled report\r\nsecond spooled report\r\n" + Golden("coder"));
+  EXPECT_EQ(SpoolFiles(), std::vector<std::string>{});
+}
+
+// A directory full of stale spool files, the user's own cut short long ago and other users'
+// planted ones: a save adds its report, removes the user's and leaves the others'.
+TEST_F(AppFileConcurrencyTest, DirectoryFullOfStaleSpoolFiles) {
+  if (::geteuid() != 0) GTEST_SKIP() << "planting another user's files takes root";
+  ::chmod(".", 01777);
+  WriteBytes("KSL.APP", "earlier\r\n");
+  const std::string sealed = ForgedSpool();
+  const timespec old[2] = {{::time(nullptr) - 120, 0}, {::time(nullptr) - 120, 0}};
+  for (int i = 0; i < 2000; ++i) {
+    char name[40];
+    std::snprintf(name, sizeof name, "%s%013d", SpoolPrefix.data(), 1000000 + i);
+    const bool own = i % 10 == 0;
+    WriteBytes(name, own ? sealed.substr(0, 40) : sealed);
+    ::chmod(name, 0600);
+    if (!own) {
+      ASSERT_EQ(::lchown(name, 65533, 65533), 0);
+    }
+    ::utimensat(AT_FDCWD, name, old, AT_SYMLINK_NOFOLLOW);
+  }
+  FillRecord(CoderCase());
+  SaveOneReport(FormKind::Coder);
+  EXPECT_EQ(ReadBytes("KSL.APP"), "earlier\r\n" + Golden("coder"));
+  std::size_t left = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(".")) {
+    struct stat status {};
+    if (!IsSpoolName(entry.path().filename().string())) continue;
+    ASSERT_EQ(::lstat(entry.path().c_str(), &status), 0);
+    EXPECT_EQ(status.st_uid, 65533u) << entry.path() << ": a cut-short spool file of the user's stayed";
+    ++left;
+  }
+  EXPECT_EQ(left, 1800u) << "other users' spool files must stay";
 }
 
 // Where the report cannot be spooled either (a directory the user may not write), the wait
