@@ -94,7 +94,10 @@ bool Pump(PtySession& session, int timeoutMs) {
   pollfd fd{t.master, POLLIN, 0};
   if (t.master < 0 || poll(&fd, 1, timeoutMs) <= 0) return t.exitCode < 0;
   const std::size_t before = t.raw.size();
-  const bool running = vtpty::TakeOutput(t);
+  bool running = vtpty::TakeOutput(t);
+  // What has come meanwhile is read at once, as a terminal reads it: the copy of the screen
+  // for the bench's checks, which no terminal makes, waits until the output pauses.
+  while (running && poll(&fd, 1, 0) > 0) running = vtpty::TakeOutput(t);
   if (t.raw.size() > before) {
     session.lastReadNs = NowNs();
     session.bytesRead += t.raw.size() - before;

@@ -12,6 +12,7 @@
 #include <vterm.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -114,26 +115,8 @@ int SetTermProp(VTermProp prop, VTermValue* value, void* user) {
   return 1;
 }
 
-int PcColour(const VTermColor& colour, bool background) {
-  if (background ? VTERM_COLOR_IS_DEFAULT_BG(&colour) : VTERM_COLOR_IS_DEFAULT_FG(&colour))
-    return background ? 0 : 7;
-  uint32_t rgb = 0;
-  if (VTERM_COLOR_IS_INDEXED(&colour)) {
-    int index = colour.indexed.idx;
-    if (index < 16) return (index >= 8 ? 8 : 0) + PcOfAnsi[index & 7];
-    if (index >= 232) {
-      unsigned grey = 8 + 10 * static_cast<unsigned>(index - 232);
-      rgb = grey << 16 | grey << 8 | grey;
-    } else {
-      int n = index - 16;
-      auto level = [](int v) { return v == 0 ? 0u : static_cast<unsigned>(55 + 40 * v); };
-      rgb = level(n / 36) << 16 | level(n / 6 % 6) << 8 | level(n % 6);
-    }
-  } else {
-    rgb = static_cast<uint32_t>(colour.rgb.red) << 16 | static_cast<uint32_t>(colour.rgb.green) << 8 |
-          colour.rgb.blue;
-  }
-  // The VGA colour nearest to what the terminal was told.
+// The VGA colour nearest to what the terminal was told.
+int NearestVga(uint32_t rgb) {
   int best = 0;
   long bestDistance = -1;
   for (int i = 0; i < 16; ++i) {
@@ -145,6 +128,40 @@ int PcColour(const VTermColor& colour, bool background) {
     if (bestDistance < 0 || d < bestDistance) best = i, bestDistance = d;
   }
   return best;
+}
+
+// The PC colour of each entry of the 256-colour palette, worked out once: a copy of the screen
+// reads every cell of a full frame, and a real terminal looks up no nearest colour to draw.
+const std::array<uint8_t, 256>& PcOfIndexed() {
+  static const std::array<uint8_t, 256> table = [] {
+    std::array<uint8_t, 256> pc{};
+    for (int index = 0; index < 256; ++index) {
+      uint32_t rgb = 0;
+      if (index < 16) {
+        pc[index] = static_cast<uint8_t>((index >= 8 ? 8 : 0) + PcOfAnsi[index & 7]);
+        continue;
+      }
+      if (index >= 232) {
+        unsigned grey = 8 + 10 * static_cast<unsigned>(index - 232);
+        rgb = grey << 16 | grey << 8 | grey;
+      } else {
+        int n = index - 16;
+        auto level = [](int v) { return v == 0 ? 0u : static_cast<unsigned>(55 + 40 * v); };
+        rgb = level(n / 36) << 16 | level(n / 6 % 6) << 8 | level(n % 6);
+      }
+      pc[index] = static_cast<uint8_t>(NearestVga(rgb));
+    }
+    return pc;
+  }();
+  return table;
+}
+
+int PcColour(const VTermColor& colour, bool background) {
+  if (background ? VTERM_COLOR_IS_DEFAULT_BG(&colour) : VTERM_COLOR_IS_DEFAULT_FG(&colour))
+    return background ? 0 : 7;
+  if (VTERM_COLOR_IS_INDEXED(&colour)) return PcOfIndexed()[colour.indexed.idx];
+  return NearestVga(static_cast<uint32_t>(colour.rgb.red) << 16 |
+                    static_cast<uint32_t>(colour.rgb.green) << 8 | colour.rgb.blue);
 }
 
 // The program, in the child: the pty as its terminal, its directory, environment and standard
