@@ -171,9 +171,9 @@ void ChooseModes(const term::ProbeResult& probe, int out) {
   terminal.mouse.installed = term::ReportsMouse(term::Utf8Charset(probe.answers.charset), out);
   term::ChooseCharset(probe.answers.charset, probe.answers.charsetOut && probe.alternateScreen);
   terminal.probe = probe.answers;
-  std::string leave;
-  TakeProbeScreen(terminal.screen, probe.alternateScreen, leave);
-  term::WriteAll(leave);
+  // What is written before the first frame goes with it, in one write.
+  terminal.pending += probe.withFirstOutput;
+  TakeProbeScreen(terminal.screen, probe.alternateScreen, terminal.pending);
   const bool monochrome = terminal.screen.mode.colours == Colours::Monochrome;
   terminal.bios = pc::PowerOnBios(monochrome ? pc::MonochromeEquipment : pc::ColourEquipment);
 }
@@ -221,13 +221,12 @@ void PowerOn(const DoorSession& door) {
   PlaceStartCursor(probe.answers);
   FillUserScreen();
   StartInput(probe);
-  EnterScreen();
+  EnterModes(terminal.screen, terminal.pending);
   // A code page 437 caller's terminal may show the glyphs of control codes: CTerm says so in
   // its device attributes. Until it has answered (or if it never does), stand-ins are drawn.
-  if (!term::Utf8()) {
-    std::string ask{term::sequence::AskDeviceAttributes};
-    Send(ask);
-  }
+  if (!term::Utf8()) terminal.pending += term::sequence::AskDeviceAttributes;
+  // A fault before the first frame goes out still gives back what the probe took.
+  UpdateEmergencySequence();
   terminal.running = true;
   SetSessionLimits(door.idleSeconds, door.secondsLeft);
 }

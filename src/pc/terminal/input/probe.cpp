@@ -125,7 +125,9 @@ ProbeResult ProbeTerminal(bool askSize, std::string_view enterAlternate, Asking 
   if (!answers.startOut) {
     // The cursor goes back where it was, from the probe's row.
     std::string back = sequence::CursorTo(answers.startRow, answers.startColumn);
-    if (WriteAll(together ? back : probe + back) && !together) {
+    if (together)
+      result.withFirstOutput = back;
+    else if (WriteAll(probe + back)) {
       answers.charsetAsked = true;
       result.alternateScreen = alternateScreen;
     }

@@ -43,6 +43,9 @@ struct ProbeResult {
   ProbeAnswers answers;          // what is still out may come in later, over a slow line
   std::string otherInput;        // keys that came in meanwhile
   bool alternateScreen = false;  // the probe character went on the alternate screen, still up
+  // Bytes for the terminal that need not go out before the program's first output, and go with
+  // it: the cursor back from the probe's row where the questions went together.
+  std::string withFirstOutput;
 };
 
 // How the questions go out. Apart: where the cursor is first, and the probe character's
