@@ -25,24 +25,28 @@ struct Key {
   std::vector<uint8_t> codes;
 };
 
-// Keys from sequences; ESC O and ESC [ alone are left out, as they start sequences.
+// Keys from sequences, urxvt's Shift and Ctrl arrows among them (whole in a step's one write);
+// ESC O and ESC [ alone are left out, as they start sequences.
 const Key ExtendedKeys[] = {
     {"\x1b[A", {0, 0x48}},   {"\x1b[B", {0, 0x50}},   {"\x1b[C", {0, 0x4D}},   {"\x1b[D", {0, 0x4B}},
     {"\x1bOA", {0, 0x48}},   {"\x1b[H", {0, 0x47}},   {"\x1b[F", {0, 0x4F}},   {"\x1b[2~", {0, 0x52}},
     {"\x1b[3~", {0, 0x53}},  {"\x1b[5~", {0, 0x49}},  {"\x1b[6~", {0, 0x51}},  {"\x1bOP", {0, 0x3B}},
     {"\x1bOQ", {0, 0x3C}},   {"\x1bOR", {0, 0x3D}},   {"\x1bOS", {0, 0x3E}},   {"\x1b[15~", {0, 0x3F}},
     {"\x1b[17~", {0, 0x40}}, {"\x1b[21~", {0, 0x44}}, {"\x1b[24~", {0, 0x86}}, {"\x1b[Z", {0, 0x0F}},
+    {"\x1b[a", {0, 0x48}},   {"\x1b[c", {0, 0x4D}},   {"\x1bOa", {0, 0x8D}},   {"\x1bOb", {0, 0x91}},
+    {"\x1bOc", {0, 0x74}},   {"\x1bOd", {0, 0x73}},
 };
-// Alt with punctuation and Backspace, ESC O and ESC [ with a byte that goes on with no key's
-// sequence (Alt+O or Alt+[, then that byte), and xterm's modifier forms.
+// Alt with punctuation, Backspace, Enter and Tab, ESC O and ESC [ with a byte that goes on with
+// no key's sequence (Alt+O or Alt+[, then that byte), and xterm's modifier forms.
 const Key OtherAltKeys[] = {
     {"\x1b]", {0, 0x1B}},       {"\x1b;", {0, 0x27}},       {"\x1b'", {0, 0x28}},
     {"\x1b`", {0, 0x29}},       {"\x1b\\", {0, 0x2B}},      {"\x1b,", {0, 0x33}},
     {"\x1b.", {0, 0x34}},       {"\x1b/", {0, 0x35}},       {"\x1b-", {0, 0x82}},
     {"\x1b=", {0, 0x83}},       {"\x1b\x7f", {0, 0x0E}},    {"\x1b\b", {0, 0x0E}},
-    {"\x1bOc", {0, 0x18, 'c'}}, {"\x1b[x", {0, 0x1A, 'x'}}, {"\x1b[1;3A", {0, 0x98}},
+    {"\x1bOe", {0, 0x18, 'e'}}, {"\x1b[x", {0, 0x1A, 'x'}}, {"\x1b[1;3A", {0, 0x98}},
     {"\x1b[1;5A", {0, 0x8D}},   {"\x1b[1;3B", {0, 0xA0}},   {"\x1b[1;5C", {0, 0x74}},
     {"\x1b[1;5D", {0, 0x73}},   {"\x1b[1;2P", {0, 0x54}},   {"\x1b[5;5~", {0, 0x84}},
+    {"\x1b\r", {0, 0x1C}},      {"\x1b\t", {0, 0xA5}},
 };
 // Alt+Esc: ESC ESC with nothing after it within the Esc delay, so typed in a step of its own.
 const Key AltEscape{"\x1b\x1b", {0, 0x01}};

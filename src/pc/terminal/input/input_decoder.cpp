@@ -146,6 +146,7 @@ void Begin(DecoderState& s, Phase phase, uint64_t nowMs) {
   s.length = 0;
   s.alt = false;
   s.stringTooLong = false;
+  s.introducerEndedRead = false;
 }
 
 // The end of a whole ESC [ or ESC O sequence, whose events start at mark. After ESC ESC a
@@ -335,15 +336,36 @@ enum Introducer : uint8_t { AfterCsi = 1, AfterSs3 = 2, AfterEither = AfterCsi |
 struct FinalByteKey {
   uint8_t final;
   uint8_t scan;
-  uint8_t after;  // Introducer bits
+  uint8_t after;                   // Introducer bits
+  uint8_t modifiers = NoModifier;  // held with the key, as the final byte itself says
 };
 constexpr FinalByteKey FinalByteKeys[] = {
-    {'A', ScanUp, AfterEither},     {'B', ScanDown, AfterEither},  {'C', ScanRight, AfterEither},
-    {'D', ScanLeft, AfterEither},   {'H', ScanHome, AfterEither},  {'F', ScanEnd, AfterEither},
-    {'K', ScanEnd, AfterCsi},       {'V', ScanPgUp, AfterCsi},     {'U', ScanPgDn, AfterCsi},
-    {'@', ScanInsert, AfterCsi},    {'Z', ScanShiftTab, AfterCsi}, {'P', ScanF1, AfterEither},
-    {'Q', ScanF2, AfterEither},     {'R', ScanF3, AfterSs3},       {'S', ScanF4, AfterEither},
-    {'E', ScanCentre, AfterEither}, {'G', ScanCentre, AfterCsi},
+    {'A', ScanUp, AfterEither},
+    {'B', ScanDown, AfterEither},
+    {'C', ScanRight, AfterEither},
+    {'D', ScanLeft, AfterEither},
+    {'H', ScanHome, AfterEither},
+    {'F', ScanEnd, AfterEither},
+    {'K', ScanEnd, AfterCsi},
+    {'V', ScanPgUp, AfterCsi},
+    {'U', ScanPgDn, AfterCsi},
+    {'@', ScanInsert, AfterCsi},
+    {'Z', ScanShiftTab, AfterCsi},
+    {'P', ScanF1, AfterEither},
+    {'Q', ScanF2, AfterEither},
+    {'R', ScanF3, AfterSs3},
+    {'S', ScanF4, AfterEither},
+    {'E', ScanCentre, AfterEither},
+    {'G', ScanCentre, AfterCsi},
+    // urxvt's Shift and Ctrl arrows; lower-case, so only whole in one read (see TypedAfter).
+    {'a', ScanUp, AfterCsi, Shift},
+    {'b', ScanDown, AfterCsi, Shift},
+    {'c', ScanRight, AfterCsi, Shift},
+    {'d', ScanLeft, AfterCsi, Shift},
+    {'a', ScanUp, AfterSs3, Ctrl},
+    {'b', ScanDown, AfterSs3, Ctrl},
+    {'c', ScanRight, AfterSs3, Ctrl},
+    {'d', ScanLeft, AfterSs3, Ctrl},
 };
 
 bool NamesKey(uint8_t final, Introducer after) {
@@ -357,7 +379,7 @@ bool FinalKey(DecoderState& s, std::vector<InputEvent>& events, uint8_t final, I
               uint8_t modifiers) {
   for (const FinalByteKey& key : FinalByteKeys)
     if (key.final == final && (key.after & after)) {
-      Extended(s, events, key.scan, modifiers);
+      Extended(s, events, key.scan, static_cast<uint8_t>(modifiers | key.modifiers));
       return true;
     }
   return false;
@@ -450,12 +472,14 @@ constexpr AltKeyRow AltKeyRows[] = {
     {"\\zxcvbnm,./", 0x2B}, {"|ZXCVBNM<>?", 0x2B},  {"1234567890-=", 0x78}, {"!@#$%^&*()_+", 0x78},
 };
 
-// Alt with a key that sends a control code: Backspace, as DEL or as BS.
+// Alt with a key that sends a control code: Backspace (DEL or BS), Enter (CR, or LF as some
+// terminals send Enter) and Tab.
 struct AltControlKey {
   uint8_t byte;
   uint8_t scan;
 };
-constexpr AltControlKey AltControlKeys[] = {{0x7F, 0x0E}, {0x08, 0x0E}};
+constexpr AltControlKey AltControlKeys[] = {
+    {0x7F, 0x0E}, {0x08, 0x0E}, {0x0D, 0x1C}, {0x0A, 0x1C}, {0x09, 0xA5}};
 
 const AltControlKey* FindAltControlKey(uint8_t b) {
   for (const AltControlKey& key : AltControlKeys)
@@ -487,6 +511,18 @@ bool ContinuesSs3(uint8_t b) {
 // marker, the X10 mouse, the Linux console's function keys, a final byte that names a key.
 bool StartsCsi(uint8_t b) {
   return (b >= 0x30 && b <= 0x3F) || b == 'M' || b == '[' || b == 'R' || NamesKey(b, AfterCsi);
+}
+
+// A lower-case final byte right after ESC [ or ESC O (urxvt's Shift and Ctrl arrows, ESC [ c
+// and ESC O c, and the application keypad, ESC O j..y) is also what Alt+[ or Alt+O and then a
+// typed letter send. A terminal writes a key's sequence at once, so it comes in one read; a
+// person's Alt key and the next key come in two. So such a byte is a key's final byte only in
+// the read of the introducer, and typed after Alt+[ or Alt+O when a read ended between them
+// (see InputDecoder::EndOfRead). Inside a paste it is always text. Other final bytes may come
+// in a later read (a slow line splits a sequence anywhere): a capital after Alt+O is not
+// told from a key (ESC O P is F1) until the sequence's time is up.
+bool TypedAfter(const DecoderState& s, uint8_t b) {
+  return s.length == 0 && b >= 'a' && b <= 'z' && (s.introducerEndedRead || s.inPaste);
 }
 
 // ESC [ or ESC O that no key goes on from (or that nothing followed in time) was Alt with "["
@@ -637,6 +673,9 @@ void Step(DecoderState& s, std::vector<InputEvent>& events, uint8_t b, uint64_t 
       } else if (const AltControlKey* key = FindAltControlKey(b); key != nullptr && !s.inPaste) {
         Extended(s, events, key->scan);
         ToGround(s);
+        // Alt+Enter as CR LF or CR NUL (telnet) is one key, as Enter is.
+        s.afterCr = b == 0x0D;
+        s.crMs = nowMs;
       } else if (b >= 0x20 && b <= 0x7E && !s.inPaste) {
         // Within the Esc wait, so typed with it: Alt and that key, not Esc and then the key.
         AltKey(s, events, b);
@@ -667,7 +706,7 @@ void Step(DecoderState& s, std::vector<InputEvent>& events, uint8_t b, uint64_t 
         s.phase = Phase::X10Mouse;
       } else if (s.length == 0 && b == '[') {
         s.phase = Phase::LinuxFKey;
-      } else if (s.length == 0 && !StartsCsi(b)) {
+      } else if ((s.length == 0 && !StartsCsi(b)) || TypedAfter(s, b)) {
         EndAsAlt(s, events);
         Ground(s, events, b, nowMs);
       } else {
@@ -676,7 +715,7 @@ void Step(DecoderState& s, std::vector<InputEvent>& events, uint8_t b, uint64_t 
       return;
 
     case Phase::Ss3:
-      if (s.length == 0 && !ContinuesSs3(b)) {
+      if ((s.length == 0 && !ContinuesSs3(b)) || TypedAfter(s, b)) {
         EndAsAlt(s, events);
         Ground(s, events, b, nowMs);
       } else {
@@ -792,6 +831,11 @@ void InputDecoder::Feed(const uint8_t* bytes, std::size_t count, uint64_t nowMs,
 }
 
 void InputDecoder::Tick(uint64_t nowMs, std::vector<InputEvent>& events) { Expire(state_, nowMs, events); }
+
+void InputDecoder::EndOfRead() {
+  if ((state_.phase == Phase::Csi || state_.phase == Phase::Ss3) && state_.length == 0)
+    state_.introducerEndedRead = true;
+}
 
 void InputDecoder::SetOptions(const DecoderOptions& options) {
   state_.options = options;

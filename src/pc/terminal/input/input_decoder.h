@@ -12,11 +12,15 @@
 //   that key, as terminals send it: Alt+letter, Alt+digit-row key and Alt with the punctuation
 //   beside the letters are the PC's extended keys (Alt+Q..] 10h-1Bh, Alt+A..` 1Eh-29h,
 //   Alt+\ to Alt+/ 2Bh-35h, Alt+1..= 78h-83h), Alt+space is a space. ESC and DEL or BS is
-//   Alt+Backspace (0Eh); ESC before another control byte stays Esc. Inside a paste the ESC is
-//   dropped and the byte is text.
+//   Alt+Backspace (0Eh), ESC and CR (or LF) Alt+Enter (1Ch), ESC and TAB Alt+Tab (A5h); ESC
+//   before another control byte stays Esc. Inside a paste the ESC is dropped and the byte is
+//   text.
 // - ESC O and ESC [ followed by a byte that no key's sequence goes on with (ESC O c, ESC [ x)
 //   are Alt+O and Alt+[, and that byte is the next key; so are they when nothing follows
 //   within the sequence timeout. What a sequence may go on with (ESC O P is F1) is taken so.
+//   A lower-case letter right after them (urxvt's Shift and Ctrl arrows ESC [ a..d and
+//   ESC O a..d, the application keypad ESC O j..y) is a key only in the same read as the
+//   introducer; after a read boundary (EndOfRead) it was typed after Alt+[ or Alt+O.
 // - ESC followed within the Esc delay by a whole key sequence (ESC ESC [ A, as rxvt, PuTTY and
 //   xterm's metaSendsEscape send Alt+Up) is Alt with that key: the PC's extended key for the
 //   cursor, editing and function keys (Alt+Up 98h, Alt+F1 68h, ...); keys the PC has no Alt
@@ -24,8 +28,9 @@
 //   Alt+Esc (01h); before a sequence that names no key (a report, a paste marker) the first
 //   ESC is a lone Esc.
 // - xterm's modifier parameter (ESC [ 1 ; 3 A, ESC [ 5 ; 5 ~, Meta read as Alt) and urxvt's
-//   Shift and Ctrl final bytes give the PC's code of the key with Alt, else Ctrl, else Shift
-//   held (Alt+Up 98h, Ctrl+Up 8Dh, Shift+F1 54h); where the PC has none, the plain key.
+//   Shift and Ctrl final bytes (ESC [ 3 $, ESC [ 5 ^, ESC [ c Shift+Right, ESC O c Ctrl+Right)
+//   give the PC's code of the key with Alt, else Ctrl, else Shift held (Alt+Up 98h, Ctrl+Up
+//   8Dh, Ctrl+Right 74h, Shift+F1 54h); where the PC has none, the plain key.
 // - While answers to DCS or OSC questions may come (see ExpectAnswerStrings), DCS and OSC
 //   strings (ESC P or ESC ], a parameter byte, and so on up to ST or BEL) are the terminal's
 //   answers and never keys: an XTGETTCAP or OSC 4 answer about its colours is passed on, any
@@ -109,9 +114,10 @@ struct DecoderState {
   uint64_t phaseStartMs = 0;  // when the ESC, the introducer or the UTF-8 lead byte came
   uint8_t buffer[MaxSequence] = {};
   std::size_t length = 0;
-  bool alt = false;            // the sequence being read came after ESC ESC: the key it names has Alt
-  uint8_t stringKind = 0;      // 'P' (DCS) or ']' (OSC)
-  bool stringTooLong = false;  // more than MaxSequence bytes: no answer of ours
+  bool alt = false;                  // the sequence being read came after ESC ESC: the key it names has Alt
+  bool introducerEndedRead = false;  // a read ended right after the ESC [ or ESC O being read
+  uint8_t stringKind = 0;            // 'P' (DCS) or ']' (OSC)
+  bool stringTooLong = false;        // more than MaxSequence bytes: no answer of ours
 
   // The UTF-8 character being read.
   char32_t utf8Value = 0;
@@ -136,6 +142,11 @@ class InputDecoder {
 
   // Feeds bytes that arrived at nowMs; appends the events they complete.
   void Feed(const uint8_t* bytes, std::size_t count, uint64_t nowMs, std::vector<InputEvent>& events);
+  // The bytes fed since the last call were one read from the terminal: call it after each
+  // read's bytes. A read is what the terminal wrote at once (one key's sequence, a paste, a
+  // burst) or more; a person's next key comes in another. Lower-case final bytes after ESC [
+  // and ESC O need it to tell a key from Alt+[ or Alt+O and a typed letter (see TypedAfter).
+  void EndOfRead();
   // Time has passed without input: delivers a pending lone Esc or drops a stale sequence.
   void Tick(uint64_t nowMs, std::vector<InputEvent>& events);
   // The clock time by which Tick must be called, or 0 when nothing is pending.

@@ -59,7 +59,7 @@ void TakeEvents(std::vector<InputEvent>& events) {
     Present();
 }
 
-// Hands input to the decoder. While probe answers may still come in late, byte by byte, so
+// Hands one read's input to the decoder. While probe answers may still come in late, byte by byte, so
 // that the decoder expects each of them (ESC[1;3R is also Alt+F3) and the bytes after an
 // answer are read in the character set it gives.
 void Feed(const uint8_t* bytes, std::size_t count, std::vector<InputEvent>& events) {
@@ -76,6 +76,7 @@ void Feed(const uint8_t* bytes, std::size_t count, std::vector<InputEvent>& even
     }
   }
   if (i < count) terminal.decoder.Feed(bytes + i, count - i, NowMs(), events);
+  terminal.decoder.EndOfRead();
 }
 
 // Waits up to timeoutMs for input or a signal and handles what came.

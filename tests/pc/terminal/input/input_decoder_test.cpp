@@ -44,6 +44,7 @@ class Decoder {
  public:
   explicit Decoder(term::DecoderOptions options = {}) : decoder_(options) {}
 
+  // One read of these bytes.
   std::string Feed(const std::string& bytes, uint64_t nowMs) {
     std::vector<term::InputEvent> events;
     FeedEvents(bytes, nowMs, events);
@@ -56,6 +57,7 @@ class Decoder {
   }
   void FeedEvents(const std::string& bytes, uint64_t nowMs, std::vector<term::InputEvent>& events) {
     decoder_.Feed(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), nowMs, events);
+    decoder_.EndOfRead();
   }
   void TickEvents(uint64_t nowMs, std::vector<term::InputEvent>& events) { decoder_.Tick(nowMs, events); }
   uint64_t Deadline() const { return decoder_.Deadline(); }
@@ -98,8 +100,8 @@ const DecodeCase Cases[] = {
     {"Printable", "a~ ", "61 7E 20"},
     // Esc alone and before a control byte.
     {"LoneEsc", "\x1b", "1B"},
-    {"EscEnter", "\x1b\r", "1B 0D"},
-    {"EscTab", "\x1b\t", "1B 09"},
+    {"EscCtrlC", "\x1b\x03", "1B 03"},
+    {"EscCtrlAt", "\x1b\0"s, "1B 00 03"},
     // ESC and a printable byte: Alt with that key, the PC's extended key for letters, the
     // digit row and the punctuation beside the letters, shifted or not.
     {"AltX", "\x1bx", "00 2D"},
@@ -137,9 +139,20 @@ const DecodeCase Cases[] = {
     {"AltBackspace", "\x1b\x7f", "00 0E"},
     {"AltBackspaceAsBs", "\x1b\x08", "00 0E"},
     {"AltBackspaceThenKeys", "\x1b\x7f\x7fx", "00 0E 08 78"},
+    // Alt+Enter and Alt+Tab: 00h 1Ch and 00h A5h. Alt+Enter as CR LF or CR NUL is one key too.
+    {"AltEnter", "\x1b\r", "00 1C"},
+    {"AltEnterAsLf", "\x1b\n", "00 1C"},
+    {"AltEnterAsCrLf", "\x1b\r\n", "00 1C"},
+    {"AltEnterAsCrNul", "\x1b\r\0"s, "00 1C"},
+    {"AltEnterThenEnter", "\x1b\r\r\n", "00 1C 0D"},
+    {"AltEnterThenKeys", "\x1b\rab", "00 1C 61 62"},
+    {"AltTab", "\x1b\t", "00 A5"},
+    {"AltTabThenTab", "\x1b\t\t", "00 A5 09"},
+    {"AltEnterInCp437", "\x1b\r", "00 1C", false},
+    {"PasteKeepsEnterAndTabAfterAnEsc", "\x1b[200~\x1b\ra\x1b\t\x1b[201~", "0D 61 09"},
     // ESC O and ESC [ that no key goes on from are Alt+O and Alt+[, and the byte after them is
     // the next key; alone, they are Alt+O and Alt+[ once the sequence's time is up.
-    {"AltOThenKeys", "\x1bOcd", "00 18 63 64"},
+    {"AltOThenOtherKeys", "\x1bOef", "00 18 65 66"},
     {"AltOThenDigitRowKeyIsNoModifier", "\x1bO!", "00 18 21"},
     {"AltOAlone", "\x1bO", "00 18"},
     {"AltOThenEnter", "\x1bO\r", "00 18 0D"},
@@ -205,7 +218,6 @@ const DecodeCase Cases[] = {
     // With Alt, keys the PC has no Alt code for give nothing; the next key is intact.
     {"AltShiftTabGivesNothing", "\x1b\x1b[Za", "61"},
     {"AltKeypadEnterGivesNothing", "\x1b\x1bOMa", "61"},
-    {"AltKeypadZeroGivesNothing", "\x1b\x1bOpa", "61"},
     // A sequence that names no key after ESC ESC: the first ESC was a lone Esc.
     {"EscBeforeSgrMouse", "\x1b\x1b[<0;5;5M", "1B m5,5,1"},
     {"EscBeforeX10Mouse", "\x1b\x1b[M\x20\x5c\x25", "1B m60,5,1"},
@@ -296,6 +308,9 @@ const DecodeCase Cases[] = {
     {"UrxvtUnknownNumber", "\x1b[99$a", "61"},
     {"DollarAfterSemicolon", "\x1b[1;2$ya", "61"},
     {"BackTab", "\x1b[Z", "00 0F"},
+    // Terminal answers that end in a lower-case letter are no urxvt keys.
+    {"DeviceAttributesAnswer", "\x1b[?62;22cx", "78"},
+    {"SecondaryDeviceAttributesAnswer", "\x1b[>41;390;0cx", "78"},
     // ANSI-BBS forms.
     {"BbsEnd", "\x1b[K", "00 4F"},
     {"BbsPgUp", "\x1b[V", "00 49"},
@@ -337,8 +352,6 @@ const DecodeCase Cases[] = {
     {"LinuxF1", "\x1b[[A", "00 3B"},
     {"LinuxF5", "\x1b[[E", "00 3F"},
     {"KeypadEnter", "\x1bOM", "0D"},
-    {"KeypadZero", "\x1bOp", "30"},
-    {"KeypadMinus", "\x1bOm", "2D"},
     // Unknown, broken and reports that are no keys: dropped whole, the next byte intact.
     {"GapF16", "\x1b[16~a", "61"},
     {"GapF22", "\x1b[22~a", "61"},
@@ -567,6 +580,98 @@ TEST_P(DecodeTest, RandomReadSplits) {
 
 INSTANTIATE_TEST_SUITE_P(Inputs, DecodeTest, ::testing::ValuesIn(Cases),
                          [](const ::testing::TestParamInfo<DecodeCase>& info) { return info.param.name; });
+
+// A lower-case letter right after ESC [ or ESC O: urxvt's Shift arrows (ESC [ a..d) and Ctrl
+// arrows (ESC O a..d), the application keypad (ESC O j..y) when the terminal writes it as
+// one key, in one read; Alt+[ or Alt+O and then a typed letter when a read ended between them.
+struct ReadsCase {
+  const char* name;
+  std::string input;
+  std::size_t cut;  // the first read ends after this many bytes; 0: all in one read
+  const char* events;
+  bool utf8 = true;
+};
+
+const ReadsCase ReadsCases[] = {
+    {"UrxvtShiftUp", "\x1b[a", 0, "00 48"},
+    {"UrxvtShiftDown", "\x1b[b", 0, "00 50"},
+    {"UrxvtShiftRight", "\x1b[c", 0, "00 4D"},
+    {"UrxvtShiftLeft", "\x1b[d", 0, "00 4B"},
+    {"UrxvtCtrlUp", "\x1bOa", 0, "00 8D"},
+    {"UrxvtCtrlDown", "\x1bOb", 0, "00 91"},
+    {"UrxvtCtrlRight", "\x1bOc", 0, "00 74"},
+    {"UrxvtCtrlLeft", "\x1bOd", 0, "00 73"},
+    {"UrxvtCtrlRightThenKeys", "\x1bOcd", 0, "00 74 64"},
+    {"UrxvtArrowsInABurst", "\x1bOc\x1bOd\x1b[a\x1b[bx", 0, "00 74 00 73 00 48 00 50 78"},
+    {"UrxvtCtrlRightCutAfterIt", "\x1bOcd", 3, "00 74 64"},
+    {"UrxvtCtrlRightCutAtTheEsc", "\x1bOc", 1, "00 74"},
+    {"UrxvtCtrlRightAfterAKey", "x\x1bOc", 1, "78 00 74"},
+    {"UrxvtCtrlRightInCp437", "\x1bOc", 0, "00 74", false},
+    {"AltUrxvtCtrlRight", "\x1b\x1bOc", 0, "00 9D"},
+    {"AltUrxvtShiftUp", "\x1b\x1b[a", 0, "00 98"},
+    {"AltOThenKeys", "\x1bOcd", 2, "00 18 63 64"},
+    {"AltOThenA", "\x1bOa", 2, "00 18 61"},
+    {"AltBracketThenKeys", "\x1b[cd", 2, "00 1A 63 64"},
+    {"AltBracketThenB", "\x1b[b", 2, "00 1A 62"},
+    {"EscThenAltOThenC", "\x1b\x1bOc", 3, "1B 00 18 63"},
+    {"AltOThenUrxvtCtrlRight", "\x1bO\x1bOc", 2, "00 18 00 74"},
+    {"KeypadZero", "\x1bOp", 0, "30"},
+    {"KeypadMinus", "\x1bOm", 0, "2D"},
+    {"AltKeypadZeroGivesNothing", "\x1b\x1bOpa", 0, "61"},
+    {"AltOThenP", "\x1bOp", 2, "00 18 70"},
+    {"AltOThenM", "\x1bOm", 2, "00 18 6D"},
+    // A capital after a read boundary is still the key: a slow line splits sequences anywhere.
+    {"AppUpCutAfterTheIntroducer", "\x1bOA", 2, "00 48"},
+    {"UpCutAfterTheIntroducer", "\x1b[A", 2, "00 48"},
+    // Pasted text keeps its letters, however the paste is read.
+    {"PastedAltOThenC", "\x1b[200~\x1bOcd\x1b[201~", 0, "63 64"},
+    {"PastedAltOThenCCut", "\x1b[200~\x1bOcd\x1b[201~", 8, "63 64"},
+};
+
+void PrintTo(const ReadsCase& c, std::ostream* os) { *os << c.name; }
+
+class ReadsTest : public ::testing::TestWithParam<ReadsCase> {};
+
+TEST_P(ReadsTest, AsRead) {
+  const ReadsCase& c = GetParam();
+  term::DecoderOptions options;
+  options.utf8 = c.utf8;
+  Decoder d(options);
+  std::string got;
+  if (c.cut == 0) {
+    got = d.Feed(c.input, 1000);
+  } else {
+    got = d.Feed(c.input.substr(0, c.cut), 1000);
+    got = Join(got, d.Feed(c.input.substr(c.cut), 1010));
+  }
+  got = Join(got, d.Time(5000));
+  EXPECT_EQ(got, c.events);
+  EXPECT_EQ(d.Deadline(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, ReadsTest, ::testing::ValuesIn(ReadsCases),
+                         [](const ::testing::TestParamInfo<ReadsCase>& info) { return info.param.name; });
+
+// The boundary is what counts, not the time: Ctrl+Right read whole long after its ESC, and
+// Alt+O with a letter read apart at once.
+TEST(ReadBoundaries, DecideAloneNotTheClock) {
+  Decoder d;
+  EXPECT_EQ(d.Feed("\x1b", 0), "");
+  EXPECT_EQ(d.Feed("Oc", 20), "00 74");
+  EXPECT_EQ(d.Feed("\x1bO", 100), "");
+  EXPECT_EQ(d.Feed("c", 100), "00 18 63");
+}
+
+// Bytes fed in pieces before the read ends are one read (the probe's answers are fed byte by
+// byte).
+TEST(ReadBoundaries, PiecesOfOneRead) {
+  term::InputDecoder decoder;
+  std::vector<term::InputEvent> events;
+  const uint8_t bytes[] = {0x1b, 'O', 'c'};
+  for (uint8_t b : bytes) decoder.Feed(&b, 1, 0, events);
+  decoder.EndOfRead();
+  EXPECT_EQ(Describe(events), "00 74");
+}
 
 TEST(EscTiming, LoneEscAfterTheDelayNotBefore) {
   Decoder d;
