@@ -46,7 +46,8 @@ namespace {
 struct Step {
   std::string label;
   long ours = 0, curses = 0;
-  long floor = -1;  // typed characters: the fewest bytes that can show one
+  long floor = -1;          // typed characters: the fewest bytes that can show one
+  bool otherCells = false;  // and cells besides the typed one changed with it
 };
 std::vector<Step> Steps;
 std::vector<std::size_t> KeyStep;  // the step each scripted key code starts
@@ -79,6 +80,158 @@ long CursesBytes() {
   return delta;
 }
 
+// The floor of a typed character, written here by hand rather than with the renderer's own
+// encoders (sequences, cell looks, its pen): were those wasteful, a floor made with them would be
+// just as wasteful and hide it. What the terminal draws in now is read back from the bytes the
+// renderer actually sent (FloorTerminal), not from the renderer's account of them; what the
+// typed cell must be drawn in comes straight from its attribute and the palette entries; the
+// SGR and the cursor moves are the shortest of the obvious candidates, counted byte by byte.
+struct FloorPen {
+  bool known = false;   // nothing is known of the terminal's rendition before its first SGR 0
+  int foreground = -1;  // 256-colour palette entry; -1 the default, -2 a direct colour
+  int background = -1;
+  bool bold = false, dim = false, underline = false, blink = false, reverse = false;
+};
+FloorPen FloorTerminal;
+
+// One SGR's parameters applied to the terminal's rendition.
+void ApplyRenditions(FloorPen& t, const std::vector<int>& n) {
+  for (std::size_t k = 0; k < n.size(); ++k) {
+    int p = n[k];
+    switch (p) {
+      case 0: t = FloorPen{.known = true}; break;
+      case 1: t.bold = true; break;
+      case 2: t.dim = true; break;
+      case 4: t.underline = true; break;
+      case 5: t.blink = true; break;
+      case 7: t.reverse = true; break;
+      case 22: t.bold = t.dim = false; break;
+      case 24: t.underline = false; break;
+      case 25: t.blink = false; break;
+      case 27: t.reverse = false; break;
+      case 39: t.foreground = -1; break;
+      case 49: t.background = -1; break;
+      case 38:
+      case 48: {
+        // 38;5;N a palette entry, 38;2;R;G;B a direct colour.
+        int& layer = p == 38 ? t.foreground : t.background;
+        bool indexed = k + 2 < n.size() && n[k + 1] == 5;
+        layer = indexed ? n[k + 2] : -2;
+        k += indexed ? 2 : 4;
+        break;
+      }
+      default:
+        if (p >= 30 && p <= 37) t.foreground = p - 30;
+        if (p >= 90 && p <= 97) t.foreground = p - 90 + 8;
+        if (p >= 40 && p <= 47) t.background = p - 40;
+        if (p >= 100 && p <= 107) t.background = p - 100 + 8;
+    }
+  }
+}
+
+// Follows the SGRs (ESC [ params m, no private marker or intermediate) in what was sent.
+void FollowRenditions(const std::string& out) {
+  for (std::size_t i = 0; i + 1 < out.size(); ++i) {
+    if (out[i] != '\x1b' || out[i + 1] != '[') continue;
+    std::size_t j = i + 2;
+    while (j < out.size() && out[j] >= 0x30 && out[j] <= 0x3F) ++j;
+    std::string params = out.substr(i + 2, j - i - 2);
+    if (j >= out.size() || out[j] != 'm' || (!params.empty() && params[0] >= '<')) continue;
+    std::vector<int> n;
+    for (std::size_t k = 0; k <= params.size();) {
+      std::size_t end = params.find_first_of(";:", k);
+      if (end == std::string::npos) end = params.size();
+      n.push_back(end > k ? std::atoi(params.substr(k, end - k).c_str()) : 0);
+      k = end + 1;
+    }
+    ApplyRenditions(FloorTerminal, n);
+    i = j;
+  }
+}
+
+// The shortest parameter that sets a layer (3 foreground, 4 background) to a palette entry:
+// 38;5;N, or for the first sixteen entries the SGR that names the same entry.
+std::string FloorColour(char layer, int entry) {
+  std::string best = std::string(1, layer) + "8;5;" + std::to_string(entry);
+  std::string shorter;
+  if (entry < 8)
+    shorter = std::string(1, layer) + std::to_string(entry);
+  else if (entry < 16)
+    shorter = std::to_string((layer == '3' ? 90 : 100) + entry - 8);
+  return !shorter.empty() && shorter.size() < best.size() ? shorter : best;
+}
+
+// The shortest SGR from the terminal's rendition to the one a cell of this attribute needs: the
+// parameters that change alone, or SGR 0 and all that must be set again. A blank (a space) shows
+// neither its foreground nor its brightness, which may stay as they are.
+int FloorRendition(uint8_t attribute, bool blank) {
+  const FloorPen& now = FloorTerminal;
+  const int foreground = term::Palette256[attribute & 15], background = term::Palette256[attribute >> 4 & 7];
+  const bool blink = (attribute & 0x80) != 0;
+  auto sgr = [](const std::vector<std::string>& parts) {
+    std::string s;
+    for (const std::string& part : parts) s += (s.empty() ? "" : ";") + part;
+    return static_cast<int>(s.size()) + 3;  // ESC [ ... m
+  };
+  std::vector<std::string> reset = {"0"};
+  if (blink) reset.push_back("5");
+  if (!blank) reset.push_back(FloorColour('3', foreground));
+  reset.push_back(FloorColour('4', background));
+  if (!now.known) return sgr(reset);
+  std::vector<std::string> change;
+  if (!blank && (now.bold || now.dim)) change.push_back("22");
+  if (now.underline) change.push_back("24");
+  if (now.reverse) change.push_back("27");
+  if (now.blink != blink) change.push_back(blink ? "5" : "25");
+  if (!blank && now.foreground != foreground) change.push_back(FloorColour('3', foreground));
+  if (now.background != background) change.push_back(FloorColour('4', background));
+  if (change.empty()) return 0;
+  return std::min(sgr(change), sgr(reset));
+}
+
+// The length of "ESC [ n final" with the default 1 left out.
+int FloorControl(int n) { return 3 + (n == 1 ? 0 : static_cast<int>(std::to_string(n).size())); }
+
+// The shortest cursor move from one cell to another (0-based) that relies on no wrapping: CUP
+// (a first row or column left out), CHA/VPA, CUF/CUB/CUU/CUD, BS, CR and LF, alone or one across
+// with one down.
+int FloorMove(int fromColumn, int fromRow, int column, int row) {
+  if (fromColumn == column && fromRow == row) return 0;
+  int position = 3 + (row > 0 || column > 0 ? static_cast<int>(std::to_string(row + 1).size()) : 0) +
+                 (column > 0 ? 1 + static_cast<int>(std::to_string(column + 1).size()) : 0);
+  int across = 0;  // on the row, from fromColumn to column
+  if (column != fromColumn) {
+    int d = column - fromColumn;
+    across = std::min(FloorControl(column + 1) /* CHA */, FloorControl(d > 0 ? d : -d));
+    if (d < 0) across = std::min(across, -d);  // BS
+    if (column == 0) across = 1;               // CR
+  }
+  int down = 0;
+  if (row != fromRow) {
+    int d = row - fromRow;
+    down = std::min(FloorControl(row + 1) /* VPA */, FloorControl(d > 0 ? d : -d));
+    if (d > 0) down = std::min(down, d);  // LF
+  }
+  return std::min(position, across + down);
+}
+
+// The fewest bytes a typed character can take: from where the last frame left the cursor, its
+// glyph in UTF-8 with the shortest change of rendition, then a move only where the cursor is
+// not already where the program put it (the glyph leaves it one on, or on the last column).
+// The mouse pointer's cell has its colours swapped.
+long TypedFloor(const uint8_t* page, int column, int row, int toColumn, int toRow, bool cursorVisible,
+                bool underPointer) {
+  int i = row * term::Columns + column;
+  char32_t glyph = cp437::ToUnicode[page[2 * i]];
+  uint8_t attribute = page[2 * i + 1];
+  if (underPointer)
+    attribute = static_cast<uint8_t>((attribute & 0x88) | (attribute & 7) << 4 | (attribute >> 4 & 7));
+  int bytes = glyph < 0x80 ? 1 : glyph < 0x800 ? 2 : glyph < 0x10000 ? 3 : 4;
+  bytes += FloorRendition(attribute, glyph == U' ');
+  if (cursorVisible) bytes += FloorMove(std::min(column + 1, term::Columns - 1), row, toColumn, toRow);
+  return bytes;
+}
+
 // The terminal PC's own choices for a UTF-8 xterm-256color without COLORTERM.
 void ChooseMode() {
   setenv("TERM", "xterm-256color", 1);
@@ -103,6 +256,7 @@ void ChooseMode() {
   term::Take(Screen);
   std::string setUp;
   term::EnterModes(Screen, setUp);
+  FollowRenditions(setUp);
 }
 
 void StartCurses() {
@@ -172,39 +326,34 @@ void DrawCurses(const uint8_t* page, int pointerColumn, int pointerRow, bool cur
   doupdate();
 }
 
-// One frame of the current screen, to both sides.
-// The fewest bytes a typed character can take: its glyph where the cursor stands, with a change
-// of rendition only where the terminal draws in another one (a blank's foreground does not show).
-long TypedFloor(const uint8_t* page, int column, int row) {
-  int i = row * term::Columns + column;
-  term::CellLook look = term::LookOf(page[2 * i], page[2 * i + 1], false, Mode);
-  term::Pen pen = Screen.shown.pen;
-  term::Rendition rendition = look.rendition;
-  if (look.blank && pen.renditionKnown)
-    rendition.foreground = pen.rendition.foreground, rendition.bold = pen.rendition.bold;
-  std::string change;
-  term::AppendRendition(pen, rendition, Mode, change);
-  return static_cast<long>(change.size()) + term::CharacterCost(look.shown, Mode);
-}
-
 // The frame of the devices, to both sides.
 void Present(const uint8_t* page, const pc::BiosState& bios, const pc::MouseDriver& mouse) {
-  static int cursorColumn = 0, cursorRow = 0;  // where the last frame left the cursor
-  if (Steps[Current].label == "typed character" && Steps[Current].floor < 0)
-    Steps[Current].floor = TypedFloor(page, cursorColumn, cursorRow);
+  static int cursorColumn = 0, cursorRow = 0;       // where the last frame left the cursor
+  static std::vector<uint8_t> last(pc::PageBytes);  // the last frame's page
   const bool cursorVisible = pc::CursorShown(bios);
   const int column = std::min<int>(bios.cursorColumn, term::Columns - 1);
   const int row = std::min<int>(bios.cursorRow, term::Rows - 1);
-  cursorColumn = column;
-  cursorRow = row;
   int pointerColumn = -1, pointerRow = -1;
   pc::PointerCell(mouse, pointerColumn, pointerRow);
+  Step& step = Steps[Current];
+  if (step.label == "typed character" && step.floor < 0) {
+    step.floor = TypedFloor(page, cursorColumn, cursorRow, column, row, cursorVisible,
+                            pointerColumn == cursorColumn && pointerRow == cursorRow);
+    const int typed = cursorRow * term::Columns + cursorColumn;
+    for (int i = 0; i < term::Cells; ++i)
+      if (i != typed && (page[2 * i] != last[2 * i] || page[2 * i + 1] != last[2 * i + 1]))
+        step.otherCells = true;
+  }
+  cursorColumn = column;
+  cursorRow = row;
+  last.assign(page, page + pc::PageBytes);
   std::string out;
   term::Devices devices{page, &bios, &mouse, {}};
   term::Compose(Screen, devices, false, out);
-  Steps[Current].ours += static_cast<long>(out.size());
+  FollowRenditions(out);
+  step.ours += static_cast<long>(out.size());
   DrawCurses(page, pointerColumn, pointerRow, cursorVisible, column, row);
-  Steps[Current].curses += CursesBytes();
+  step.curses += CursesBytes();
 }
 
 // The virtual PC's devices as the terminal PC would have them.
@@ -353,13 +502,19 @@ int main() {
     std::printf("%s frames with more bytes than ncurses: %ld frames\n", label.c_str(), over);
     std::printf("%s bytes ratio to ncurses: %.2f\n", label.c_str(), ratio(sumOurs, sumCurses));
     if (g[0]->floor < 0) continue;
-    long sumFloor = 0, aboveFloor = 0;
+    long sumFloor = 0, maxFloor = 0, aboveFloor = 0, belowFloor = 0, otherCells = 0;
     for (const Step* s : g) {
       sumFloor += s->floor;
+      maxFloor = std::max(maxFloor, s->floor);
       aboveFloor += s->ours > s->floor;
+      belowFloor += s->ours < s->floor;
+      otherCells += s->otherCells;
     }
     std::printf("%s bytes floor mean: %.1f B\n", label.c_str(), sumFloor / n);
+    std::printf("%s bytes floor max: %ld B\n", label.c_str(), maxFloor);
     std::printf("%s frames above the floor: %ld frames\n", label.c_str(), aboveFloor);
+    std::printf("%s frames below the floor: %ld frames\n", label.c_str(), belowFloor);
+    std::printf("%s frames changing more than the typed cell: %ld frames\n", label.c_str(), otherCells);
   }
   std::printf("whole run bytes: %ld B\n", ours);
   std::printf("whole run bytes ncurses: %ld B\n", curses);
