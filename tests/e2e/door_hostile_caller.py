@@ -16,6 +16,10 @@ its own answers):
     door_hostile_caller.py PORT small
         makes its window 60 x 20 at the intro and leaves it so (the door started with a short
         idle limit): the notice under 80 x 24 carries the idle note, and the door ends.
+    door_hostile_caller.py PORT deaf
+        reaches the first form, then reads nothing more (its receive buffer small) and asks for
+        new window sizes until the door's output fills the line: the door, whose writes wait
+        no longer than its idle limit, ends as on a hang-up; the caller waits for that.
 
 Every other scenario ends with a hang-up (the line closed in a form); exits non-zero with the reason
 when anything is amiss.
@@ -32,8 +36,24 @@ HANDLE_ROW = "Handle      SpaceDog"
 
 
 class Hostile(Caller):
-    def __init__(self, port, terminal_name=b"ANSI"):
-        super().__init__(port)
+    def __init__(self, port, terminal_name=b"ANSI", receive_buffer=0):
+        if receive_buffer:
+            original = socket.create_connection
+
+            def small_connection(address, timeout=None):
+                line = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+                line.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, receive_buffer)
+                line.settimeout(timeout)
+                line.connect(address)
+                return line
+
+            socket.create_connection = small_connection
+            try:
+                super().__init__(port)
+            finally:
+                socket.create_connection = original
+        else:
+            super().__init__(port)
         self.line.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
         self.terminal_name = terminal_name
 
@@ -147,6 +167,31 @@ def small(port):
     caller.wait_closed()
 
 
+def deaf(port):
+    caller = Hostile(port, receive_buffer=4096)
+    to_first_form(caller)
+    caller.line.setblocking(False)
+    sizes = [(80, 25), (100, 30)]
+    flood_end, i = time.monotonic() + 60, 0
+    while time.monotonic() < flood_end:
+        columns, rows = sizes[i % 2]
+        i += 1
+        size = bytes([IAC, SB, NAWS, 0, columns, 0, rows, IAC, SE])
+        try:
+            if caller.line.send(size) < len(size):
+                break
+        except BlockingIOError:
+            break
+    else:
+        sys.exit("the door took window sizes for a minute from a caller who reads nothing")
+    # The door's end, as the board records it.
+    end = time.monotonic() + 60
+    while not os.path.exists("rc"):
+        if time.monotonic() > end:
+            sys.exit("the door still writes to a caller who reads nothing")
+        select.select([], [], [], 0.05)
+
+
 def main():
     port, scenario = int(sys.argv[1]), sys.argv[2]
     if scenario == "typeahead":
@@ -157,6 +202,8 @@ def main():
         abuse(port)
     elif scenario == "small":
         small(port)
+    elif scenario == "deaf":
+        deaf(port)
     print("caller: %s held" % scenario)
 
 

@@ -3,7 +3,8 @@
 # codes or 100 kB long; a subnegotiation of megabytes, an option storm, window sizes from 1 x 1
 # to 65535 x 65535, an IAC split between writes. Each call ends with the caller hanging up in a
 # form (exit 129), with nothing on standard error; a caller left with a window under 80 x 24
-# is warned of the idle limit on the notice, and ended by it (exit 124).
+# is warned of the idle limit on the notice, and ended by it (exit 124); a caller who reads
+# nothing more is a hang-up once the door's output has waited for the idle limit.
 source "$(dirname "$0")/lib.sh" "$1"
 here=$(dirname "$0")
 python=""
@@ -32,4 +33,6 @@ for name in "../../../../../../tmp/evil" "/etc/passwd" ".." "XTERM$(printf '\033
 done
 call abuse
 BOARD_ARGS="--idle 4" EXPECT_RC=124 call small
+# A caller who reads nothing: the door's writes wait no longer than its idle limit.
+BOARD_ARGS="--idle 3" call deaf
 echo ok

@@ -2,6 +2,7 @@
 // idle limit and time left, served in the PC's own waits.
 #include <poll.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -93,6 +94,10 @@ void TakeTelnetLine(int socket) {
 
 void SetSessionLimits(uint32_t idleSeconds, std::optional<uint32_t> secondsLeft) {
   terminal.limits = door::StartLimits(NowMs(), idleSeconds, secondsLeft);
+  // A caller's line that takes nothing for as long as the idle limit holds the node for
+  // nothing, as an idle caller does.
+  if (terminal.telnetLine && idleSeconds > 0)
+    SetLineWait(static_cast<int>(std::min<uint64_t>(uint64_t{idleSeconds} * 1000, INT_MAX)));
 }
 
 int LimitTimeout(int timeoutMs) {

@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <utility>
 
+#include "common/deadline.h"
 #include "common/retry_interrupted.h"
 
 namespace term {
@@ -22,6 +24,7 @@ int inFd = 0, outFd = 1;
 WriteFilter writeFilter = nullptr;
 ReadFilter readFilter = nullptr;
 std::string typedAhead;
+int lineWaitMs = -1;
 termios savedModes;
 volatile sig_atomic_t haveSavedModes = 0;
 // Standard output on a terminal of its own (kslapp > /dev/pts/N): its output modes are
@@ -194,17 +197,26 @@ bool WriteAll(std::string_view data) {
   return WriteRaw(writeFilter(data));
 }
 
+void SetLineWait(int ms) { lineWaitMs = ms; }
+
 bool WriteRaw(std::string_view data) {
   const char* p = data.data();
   std::size_t left = data.size();
   while (left > 0) {
-    ssize_t n = RetryInterrupted([&] { return write(outFd, p, left); });
+    ssize_t n = RetryInterrupted([&] {
+      return lineWaitMs >= 0 ? send(outFd, p, left, MSG_DONTWAIT | MSG_NOSIGNAL) : write(outFd, p, left);
+    });
     if (n > 0) {
       p += n;
       left -= static_cast<std::size_t>(n);
     } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      pollfd fd{outFd, POLLOUT, 0};
-      if (poll(&fd, 1, 1000) <= 0) return false;
+      // A signal does not cut the wait short.
+      const int waitMs = lineWaitMs >= 0 ? lineWaitMs : 1000;
+      if (!WaitUntil(ClockMs() + static_cast<uint64_t>(waitMs), [&](int msLeft) {
+            pollfd fd{outFd, POLLOUT, 0};
+            return poll(&fd, 1, msLeft) > 0;
+          }))
+        return false;
     } else {
       return false;  // EIO, EPIPE: the line is gone
     }

@@ -23,6 +23,10 @@ void TakeSocket(int socket);
 bool WriteAll(std::string_view data);
 bool WriteRaw(std::string_view data);
 using WriteFilter = std::string (*)(std::string_view data);
+// The longest a write waits for a socket line to take more (a caller who reads nothing, or whose
+// network has gone, is then a hang-up); until set, a write waits as long as the line takes, or
+// a second where the line was handed over non-blocking.
+void SetLineWait(int ms);
 void SetWriteFilter(WriteFilter filter);
 
 // Reads what the terminal sent, through the line's filter when there is one (telnet's protocol
