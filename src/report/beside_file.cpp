@@ -5,7 +5,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <random>
 
 #include "common/retry_interrupted.h"
 
@@ -78,6 +81,19 @@ void RemoveOwnFile(std::string_view name) {
   struct stat named {};
   if (::lstat(path.c_str(), &named) != 0 || !OwnFile(named)) return;
   if (::unlink(path.c_str()) == 0) FlushCurrentDirectory();
+}
+
+std::string Teller() {
+  std::random_device random;
+  char text[TellerLength + 1];
+  std::snprintf(text, sizeof text, "-%08x", static_cast<unsigned>(random()));
+  return text;
+}
+
+bool IsTeller(std::string_view text) {
+  return text.size() == TellerLength && text[0] == '-' &&
+         std::all_of(text.begin() + 1, text.end(),
+                     [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
 void FlushCurrentDirectory() {

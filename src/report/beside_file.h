@@ -20,6 +20,12 @@ std::optional<std::string> ReadOwnFile(std::string_view name, std::size_t limit)
 bool CreateOwnFile(std::string_view name, std::string_view content);
 // Removes an own file of that name and flushes the removal; anyone else's file stays.
 void RemoveOwnFile(std::string_view name);
+// A name of one of kslapp's files that another user has taken is passed over for the name with
+// this after it: '-' and 8 hexadecimal digits at random, which no one could have made in advance.
+inline constexpr std::size_t TellerLength = 9;
+std::string Teller();
+// Whether text is such a word.
+bool IsTeller(std::string_view text);
 // The current directory's entries reach the disk (best effort, as some file systems cannot
 // flush a directory).
 void FlushCurrentDirectory();

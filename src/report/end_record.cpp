@@ -5,10 +5,12 @@
 // where the file still ends in what that writer had written.
 #include "report/end_record.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <optional>
@@ -22,9 +24,10 @@
 
 namespace {
 
-// Where the record of the append in progress went.
+// Where the record of the append in progress went: for a side file, its name.
 enum class Home { None, Attribute, SideFile };
 Home RecordHome = Home::None;
+std::string RecordSideFile;
 
 // A record is a report with its head: no more than this.
 constexpr std::size_t RecordLimit = 64 * 1024;
@@ -53,16 +56,38 @@ bool NoAttributes(int error) { return error == ENOTSUP || error == EOPNOTSUPP; }
 struct Found {
   Home home = Home::None;
   std::optional<std::string> value;  // nothing: no record
+  std::string sideFile;              // the side file it was read from
 };
+
+// The side file's name, or, where another user has taken that, the name with a teller.
+bool IsSideFileName(std::string_view name) {
+  return name == EndRecordSideFile ||
+         (name.starts_with(EndRecordSideFile) && IsTeller(name.substr(EndRecordSideFile.size())));
+}
+
+// The user's own side files, the plain name first: a killed writer leaves one at most.
+std::vector<std::string> OwnSideFiles() {
+  std::vector<std::string> names;
+  DIR* directory = ::opendir(".");
+  if (directory == nullptr) return names;
+  while (const dirent* entry = ::readdir(directory)) {
+    struct stat status {};
+    if (IsSideFileName(entry->d_name) && ::lstat(entry->d_name, &status) == 0 && OwnFile(status))
+      names.emplace_back(entry->d_name);
+  }
+  ::closedir(directory);
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
 Found ReadAttribute(int descriptor) {
   const ssize_t size = GetAttribute(descriptor, nullptr, 0);
-  if (size < 0) return {NoAttributes(errno) ? Home::SideFile : Home::None, std::nullopt};
+  if (size < 0) return {NoAttributes(errno) ? Home::SideFile : Home::None, std::nullopt, {}};
   std::string value(static_cast<std::size_t>(size), '\0');
   const ssize_t length = GetAttribute(descriptor, value.data(), value.size());
-  if (length < 0) return {Home::Attribute, std::string()};  // changed meanwhile: broken
+  if (length < 0) return {Home::Attribute, std::string(), {}};  // changed meanwhile: broken
   value.resize(static_cast<std::size_t>(length));
-  return {Home::Attribute, std::move(value)};
+  return {Home::Attribute, std::move(value), {}};
 }
 
 // The side file is looked at only where the file system has no attributes, and only when it
@@ -70,7 +95,11 @@ Found ReadAttribute(int descriptor) {
 Found ReadRecordValue(int descriptor) {
   Found found = ReadAttribute(descriptor);
   if (found.home != Home::SideFile) return found;
-  found.value = ReadOwnFile(EndRecordSideFile, RecordLimit);
+  for (const std::string& name : OwnSideFiles()) {
+    found.value = ReadOwnFile(name, RecordLimit);
+    found.sideFile = name;
+    if (found.value) break;
+  }
   return found;
 }
 
@@ -178,12 +207,24 @@ int RollForward(int descriptor, struct stat& status, const Record& record, Outco
   return 0;
 }
 
-void Forget(int descriptor, Home home) {
+void Forget(int descriptor, Home home, std::string_view sideFile) {
   if (home == Home::Attribute) {
     if (RemoveAttribute(descriptor) == 0) ::fsync(descriptor);
-  } else if (home == Home::SideFile) {
-    RemoveOwnFile(EndRecordSideFile);
+  } else if (home == Home::SideFile && !sideFile.empty()) {
+    RemoveOwnFile(sideFile);
   }
+}
+
+// A new side file with the record: the plain name, or where another user has taken it, the
+// name with a teller. Its name, or empty.
+std::string CreateSideFile(std::string_view value) {
+  const std::string plain(EndRecordSideFile);
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    const std::string name = attempt == 0 ? plain : plain + Teller();
+    if (CreateOwnFile(name, value)) return name;
+    if (errno != EEXIST) break;
+  }
+  return {};
 }
 
 }  // namespace
@@ -196,7 +237,7 @@ int CompleteKilledAppend(int descriptor, struct stat& status) {
     if (const int error = RollForward(descriptor, status, *record, outcome); error != 0) return error;
     if (outcome == Outcome::In && !record->source.empty()) RemoveOwnFile(record->source);
   }
-  Forget(descriptor, found.home);
+  Forget(descriptor, found.home, found.sideFile);
   return 0;
 }
 
@@ -208,13 +249,15 @@ bool RecordAppend(int descriptor, const struct stat& status, std::string_view te
   if (SetAttribute(descriptor, value) == 0) {
     ::fsync(descriptor);
     RecordHome = Home::Attribute;
-  } else if (NoAttributes(errno) && CreateOwnFile(EndRecordSideFile, value)) {
-    RecordHome = Home::SideFile;
+  } else if (NoAttributes(errno)) {
+    RecordSideFile = CreateSideFile(value);
+    if (!RecordSideFile.empty()) RecordHome = Home::SideFile;
   }
   return RecordHome != Home::None;
 }
 
 void ClearAppendRecord(int descriptor) {
-  Forget(descriptor, RecordHome);
+  Forget(descriptor, RecordHome, RecordSideFile);
   RecordHome = Home::None;
+  RecordSideFile.clear();
 }

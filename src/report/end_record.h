@@ -9,7 +9,8 @@
 #include <string_view>
 
 // The record's homes: an extended attribute of the file itself, or, only on a file system that
-// keeps no extended attributes, a file of the user's own beside it.
+// keeps no extended attributes, a file of the user's own beside it (with a teller after the
+// name where another user has taken that name).
 inline constexpr const char* EndRecordAttribute = "user.kslapp.end";
 inline constexpr std::string_view EndRecordSideFile = ".KSL.APP.end";
 

@@ -9,8 +9,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <cstdio>
-#include <random>
 
 #include "report/beside_file.h"
 #include "report/sealed_text.h"
@@ -18,7 +16,6 @@
 namespace {
 
 constexpr std::size_t StampDigits = 13;  // milliseconds since 1970, up to the year 2286
-constexpr std::size_t TellerDigits = 8;  // hexadecimal, after a '-': a name no one could guess
 constexpr std::string_view SpoolHead = "kslapp-spool";
 constexpr std::size_t SpoolLimit = 64 * 1024;
 
@@ -28,16 +25,7 @@ std::string SpoolName(long long stamp) {
   return std::string(SpoolPrefix) + digits;
 }
 
-// A random word that sets the name apart from any that another user made in advance.
-std::string Teller() {
-  std::random_device random;
-  char text[TellerDigits + 2];
-  std::snprintf(text, sizeof text, "-%08x", static_cast<unsigned>(random()));
-  return text;
-}
-
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsTellerDigit(char c) { return IsDigit(c) || (c >= 'a' && c <= 'f'); }
 
 }  // namespace
 
@@ -46,8 +34,7 @@ bool IsSpoolName(std::string_view name) {
   const std::string_view stamp = name.substr(SpoolPrefix.size(), StampDigits);
   const std::string_view teller = name.substr(std::min(name.size(), SpoolPrefix.size() + StampDigits));
   return stamp.size() == StampDigits && std::all_of(stamp.begin(), stamp.end(), IsDigit) &&
-         (teller.empty() || (teller.size() == TellerDigits + 1 && teller[0] == '-' &&
-                             std::all_of(teller.begin() + 1, teller.end(), IsTellerDigit)));
+         (teller.empty() || IsTeller(teller));
 }
 
 std::string SpoolReport(std::string_view report) {

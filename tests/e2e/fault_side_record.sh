@@ -65,6 +65,27 @@ done
 expect_reports "writers killed after their records" "Ann Bob Bob2 Cy Cy2 "
 echo "ok: on a file system without extended attributes a killed writer's report is finished"
 
+# Another user has taken the side file's name (a directory of mode 1777): the record goes to a
+# name of its own beside it, and the planted file stays as it is.
+if command -v setpriv >/dev/null; then
+  chmod 755 "$E2E_DIR"
+  chmod 1777 fs
+  setpriv --reuid=65533 --regid=65533 --clear-groups sh -c 'echo planted >fs/.KSL.APP.end' ||
+    e2e_fail "the other user could not plant a side file"
+  killed_in_fs Dan write
+  records=(fs/.KSL.APP.end-*)
+  [ ${#records[@]} = 1 ] && [ "$(stat -c '%u %a' "${records[0]}")" = "0 600" ] ||
+    e2e_fail "planted side file: no record of the user's own: $(ls -la fs)"
+  saves_in_fs Dan2
+  [ ! -e "${records[0]}" ] || e2e_fail "planted side file: the record stayed"
+  [ "$(cat fs/.KSL.APP.end)" = planted ] || e2e_fail "planted side file: it changed"
+  expect_reports "a planted side file" "Ann Bob Bob2 Cy Cy2 Dan Dan2 "
+  echo "ok: a side file planted by another user does not keep a killed writer's report out"
+  done_before="Ann Bob Bob2 Cy Cy2 Dan Dan2"
+else
+  done_before="Ann Bob Bob2 Cy Cy2"
+fi
+
 # A report kept in a spool file (the name KSL.APP taken by a directory at the save), added by
 # a writer killed as it removes the spool file: the next save finds it added and removes it.
 confirming_in_fs Dee
@@ -80,6 +101,6 @@ spools=(fs/KSL.APP.spool-*)
 killed_in_fs Eve unspool  # killed before Eve was recorded: Eve never got in
 [ -e "${spools[0]}" ] || e2e_fail "killed at the spool file's removal: it went all the same"
 saves_in_fs Fay
-expect_reports "killed at a spool file's removal" "Ann Bob Bob2 Cy Cy2 Dee Fay "
+expect_reports "killed at a spool file's removal" "$done_before Dee Fay "
 [ ! -e "${spools[0]}" ] || e2e_fail "killed at the spool file's removal: it stayed"
 echo "ok: a spooled report whose writer was killed at the spool file's removal is in once"
