@@ -29,8 +29,20 @@ void PlaceCursor(int column, int row) {
   pc::BiosSetCursorPosition(static_cast<uint8_t>(column - 1), static_cast<uint8_t>(row - 1));
 }
 
+// In one write: a cleared window is a row at a time, not a cell.
 void BlankRow(int row) {
-  for (int x = ConsoleWindow.x1; x <= ConsoleWindow.x2; ++x) PutCell(x, row, ' ');
+  const int cells = ConsoleWindow.x2 - ConsoleWindow.x1 + 1;
+  if (cells > RowBytes / 2) {  // a window set by hand wider than the screen
+    for (int x = ConsoleWindow.x1; x <= ConsoleWindow.x2; ++x) PutCell(x, row, ' ');
+    return;
+  }
+  uint8_t line[RowBytes];
+  for (int i = 0; i < cells; ++i) {
+    line[2 * i] = ' ';
+    line[2 * i + 1] = TextAttribute;
+  }
+  pc::VideoWrite(GetVideoSegment(), CellOffset(ConsoleWindow.x1, row), line,
+                 static_cast<uint16_t>(2 * cells));
 }
 
 void ScrollUp() {
