@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <string>
 
-#include "forms/field_table.h"
 #include "pty_session.h"
 
 namespace {
@@ -45,33 +44,11 @@ int Fail(bench::PtySession& session, const char* what) {
 int main(int argc, char** argv) {
   bench::PtySession session;
   if (!bench::Start(session, bench::ProgramPath(argc, argv))) return Fail(session, "the program");
-  if (bench::WaitUntil(session, bench::IntroDrawn) == 0) return Fail(session, "the intro");
-  Measure(session, "the intro");
-  bench::Send(session, " ");
-  if (bench::WaitUntil(session, bench::MenuDrawn) == 0) return Fail(session, "the menu");
-  Measure(session, "the menu");
-
-  int column, row;
-  bench::FieldCell(0, 1, column, row);
-  bench::Send(session, "1");
-  if (bench::WaitUntil(session, [&](const bench::Screen& s) { return bench::CursorAt(s, column, row); }) == 0)
-    return Fail(session, "the form");
-  Measure(session, "a field");
-
-  // Enter down the empty form to its confirmation window, which hides the cursor.
-  for (int field = 2; field <= FinalLastWordsField; ++field) {
-    bench::FieldCell(0, field, column, row);
-    bench::Send(session, "\r");
-    if (bench::WaitUntil(session, [&](const bench::Screen& s) { return bench::CursorAt(s, column, row); }) ==
-        0)
-      return Fail(session, "a field on the way to the confirmation");
-  }
-  bench::Send(session, "\r");
-  if (bench::WaitUntil(session, [](const bench::Screen& s) {
-        return !s.cursorVisible && bench::RowContains(s, 22, U"ress <Return> to proceed");
-      }) == 0)
-    return Fail(session, "the confirmation window");
-  Measure(session, "the confirmation window");
+  if (const char* missing = bench::WalkToConfirmation(session, [&](const char* where) {
+        Measure(session, where);
+        return static_cast<const char*>(nullptr);
+      }))
+    return Fail(session, missing);
   bench::Stop(session, SIGTERM);
   return 0;
 }

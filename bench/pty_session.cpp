@@ -193,6 +193,34 @@ void FieldCell(int kind, int field, int& column, int& row) {
   row = spec.y - 1;
 }
 
+const char* WalkToConfirmation(PtySession& session, const std::function<const char*(const char* where)>& at) {
+  if (WaitUntil(session, IntroDrawn) == 0) return "the intro";
+  if (const char* failed = at("the intro")) return failed;
+  Send(session, " ");
+  if (WaitUntil(session, MenuDrawn) == 0) return "the menu";
+  if (const char* failed = at("the menu")) return failed;
+
+  int column, row;
+  const auto cursorThere = [&](const Screen& s) { return CursorAt(s, column, row); };
+  FieldCell(0, 1, column, row);
+  Send(session, "1");
+  if (WaitUntil(session, cursorThere) == 0) return "the form";
+  if (const char* failed = at("a field")) return failed;
+
+  // Enter down the empty form to its confirmation window, which hides the cursor.
+  for (int field = 2; field <= FinalLastWordsField; ++field) {
+    FieldCell(0, field, column, row);
+    Send(session, "\r");
+    if (WaitUntil(session, cursorThere) == 0) return "a field on the way to the confirmation";
+  }
+  Send(session, "\r");
+  if (WaitUntil(session, [](const Screen& s) {
+        return !s.cursorVisible && RowContains(s, 22, U"ress <Return> to proceed");
+      }) == 0)
+    return "the confirmation window";
+  return at("the confirmation window");
+}
+
 double CpuSeconds(pid_t pid) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
   std::string stat((std::istreambuf_iterator<char>(in)), {});

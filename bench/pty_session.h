@@ -87,6 +87,11 @@ bool CursorAt(const Screen& screen, int column, int row);
 // The cell of a form's field start (0-based), from the field table.
 void FieldCell(int kind, int field, int& column, int& row);
 
+// From the start, through the states a person waits in: the intro, the menu, the first field
+// of the first form and its confirmation window, each drawn, calling `at` in each. Returns
+// nullptr, else what did not show, or what `at` returned (nullptr when all is well there).
+const char* WalkToConfirmation(PtySession& session, const std::function<const char*(const char* where)>& at);
+
 // CPU time (user + system) of a process so far, in seconds.
 double CpuSeconds(pid_t pid);
 // The same from the scheduler's own clock (/proc/PID/schedstat), finer than clock ticks;

@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "forms/field_table.h"
 #include "pty/vterm_pty.h"
 #include "pty_session.h"
 
@@ -73,33 +72,9 @@ int Fail(bench::PtySession& session, const char* what) {
 int main(int argc, char** argv) {
   bench::PtySession session;
   if (!bench::Start(session, bench::ProgramPath(argc, argv))) return Fail(session, "the program");
-  if (bench::WaitUntil(session, bench::IntroDrawn) == 0) return Fail(session, "the intro");
-  if (!Measure(session, "the intro")) return Fail(session, "a redraw");
-  bench::Send(session, " ");
-  if (bench::WaitUntil(session, bench::MenuDrawn) == 0) return Fail(session, "the menu");
-  if (!Measure(session, "the menu")) return Fail(session, "a redraw");
-
-  int column, row;
-  bench::FieldCell(0, 1, column, row);
-  bench::Send(session, "1");
-  if (bench::WaitUntil(session, [&](const bench::Screen& s) { return bench::CursorAt(s, column, row); }) == 0)
-    return Fail(session, "the form");
-  if (!Measure(session, "a field")) return Fail(session, "a redraw");
-
-  // Enter down the empty form to its confirmation window, which hides the cursor.
-  for (int field = 2; field <= FinalLastWordsField; ++field) {
-    bench::FieldCell(0, field, column, row);
-    bench::Send(session, "\r");
-    if (bench::WaitUntil(session, [&](const bench::Screen& s) { return bench::CursorAt(s, column, row); }) ==
-        0)
-      return Fail(session, "a field on the way to the confirmation");
-  }
-  bench::Send(session, "\r");
-  if (bench::WaitUntil(session, [](const bench::Screen& s) {
-        return !s.cursorVisible && bench::RowContains(s, 22, U"ress <Return> to proceed");
-      }) == 0)
-    return Fail(session, "the confirmation window");
-  if (!Measure(session, "the confirmation window")) return Fail(session, "a redraw");
+  if (const char* missing = bench::WalkToConfirmation(
+          session, [&](const char* where) { return Measure(session, where) ? nullptr : "a redraw"; }))
+    return Fail(session, missing);
 
   // The save waits for KSL.APP, which another program has locked.
   const int holder = ::open((session.directory + "/KSL.APP").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);

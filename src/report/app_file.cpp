@@ -21,6 +21,7 @@
 #include "report/file_exists.h"
 #include "report/io_check.h"
 #include "report/spool.h"
+#include "report/write_fully.h"
 
 AppFileState AppFile;
 
@@ -56,19 +57,6 @@ std::string KeptWords(int error, std::string_view why, std::string_view spool) {
   AppFile.Descriptor = -1;
   AppFile.Pending.clear();
   HaltOnIoError(error, why);
-}
-
-// Returns 0 or the error number.
-int WriteFully(int descriptor, std::string_view text) {
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t written =
-        RetryInterrupted([&] { return ::write(descriptor, text.data() + done, text.size() - done); });
-    if (written < 0) return errno;
-    if (written == 0) return EIO;
-    done += static_cast<std::size_t>(written);
-  }
-  return 0;
 }
 
 // Takes the lock on the file that KSL.APP names now, opening that one by name (created when

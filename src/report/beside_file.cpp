@@ -11,23 +11,12 @@
 #include <random>
 
 #include "common/retry_interrupted.h"
+#include "report/write_fully.h"
 
 namespace {
 
 bool SameFile(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
-// Writes all of text; false on any failure.
-bool WriteAll(int descriptor, std::string_view text) {
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t written =
-        RetryInterrupted([&] { return ::write(descriptor, text.data() + done, text.size() - done); });
-    if (written <= 0) return false;
-    done += static_cast<std::size_t>(written);
-  }
-  return true;
 }
 
 }  // namespace
@@ -66,7 +55,7 @@ bool CreateOwnFile(std::string_view name, std::string_view content) {
   });
   if (file < 0) return false;
   // The mode is the user's alone whatever the umask says.
-  const bool made = ::fchmod(file, 0600) == 0 && WriteAll(file, content) && ::fsync(file) == 0;
+  const bool made = ::fchmod(file, 0600) == 0 && WriteFully(file, content) == 0 && ::fsync(file) == 0;
   ::close(file);
   if (!made) {
     ::unlink(path.c_str());

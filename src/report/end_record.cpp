@@ -21,6 +21,7 @@
 #include "report/beside_file.h"
 #include "report/sealed_text.h"
 #include "report/spool.h"
+#include "report/write_fully.h"
 
 namespace {
 
@@ -150,18 +151,6 @@ std::optional<Record> ParseRecord(std::string_view value, const struct stat& sta
   record.report = sealed->body;
   record.source = words[4] == "-" ? std::string_view() : words[4];
   return record;
-}
-
-int WriteFully(int descriptor, std::string_view text) {
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t written =
-        RetryInterrupted([&] { return ::write(descriptor, text.data() + done, text.size() - done); });
-    if (written < 0) return errno;
-    if (written == 0) return EIO;
-    done += static_cast<std::size_t>(written);
-  }
-  return 0;
 }
 
 // The bytes of the file from offset on, at most count of them; nothing when they cannot be
