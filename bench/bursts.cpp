@@ -17,11 +17,7 @@ constexpr int Runs = 11;
 constexpr int BurstSizes[] = {8, 64, 500};
 constexpr int FormFields = 27;
 
-int Fail(bench::PtySession& session, const char* what) {
-  std::fprintf(stderr, "bursts: %s did not show\n", what);
-  if (session.pid > 0) bench::Stop(session, SIGKILL);
-  return 1;
-}
+int Fail(bench::PtySession& session, const char* what) { return bench::Abandon(session, "bursts", what); }
 
 // The write calls a process has made so far.
 long Writes(pid_t pid) {

@@ -33,11 +33,7 @@ void Measure(bench::PtySession& session, const char* where) {
               static_cast<unsigned long long>(session.bytesRead - bytes));
 }
 
-int Fail(bench::PtySession& session, const char* what) {
-  std::fprintf(stderr, "idle: %s did not show\n", what);
-  if (session.pid > 0) bench::Stop(session, SIGKILL);
-  return 1;
-}
+int Fail(bench::PtySession& session, const char* what) { return bench::Abandon(session, "idle", what); }
 
 }  // namespace
 

@@ -22,11 +22,7 @@ namespace {
 
 double Ms(uint64_t from, uint64_t to) { return to > from ? static_cast<double>(to - from) / 1e6 : -1; }
 
-int Fail(bench::PtySession& session, const char* what) {
-  std::fprintf(stderr, "latency: %s did not show\n", what);
-  if (session.pid > 0) bench::Stop(session, SIGKILL);
-  return 1;
-}
+int Fail(bench::PtySession& session, const char* what) { return bench::Abandon(session, "latency", what); }
 
 // Types count characters of text (from the from-th on, round) into a line field whose start is
 // at column, row, each once the last one shows (after gapMs() more where given), and the times

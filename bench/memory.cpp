@@ -14,11 +14,7 @@
 
 namespace {
 
-int Fail(bench::PtySession& session, const char* what) {
-  std::fprintf(stderr, "memory: %s did not show\n", what);
-  if (session.pid > 0) bench::Stop(session, SIGKILL);
-  return 1;
-}
+int Fail(bench::PtySession& session, const char* what) { return bench::Abandon(session, "memory", what); }
 
 }  // namespace
 

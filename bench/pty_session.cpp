@@ -193,6 +193,12 @@ void FieldCell(int kind, int field, int& column, int& row) {
   row = spec.y - 1;
 }
 
+int Abandon(PtySession& session, const char* bench, const char* what) {
+  std::fprintf(stderr, "%s: %s did not show\n", bench, what);
+  if (session.pid > 0) Stop(session, SIGKILL);
+  return 1;
+}
+
 const char* WalkToConfirmation(PtySession& session, const std::function<const char*(const char* where)>& at) {
   if (WaitUntil(session, IntroDrawn) == 0) return "the intro";
   if (const char* failed = at("the intro")) return failed;

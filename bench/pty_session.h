@@ -87,6 +87,10 @@ bool CursorAt(const Screen& screen, int column, int row);
 // The cell of a form's field start (0-based), from the field table.
 void FieldCell(int kind, int field, int& column, int& row);
 
+// A bench's run given up: what did not show named on standard error, the program killed;
+// returns the bench's exit code.
+int Abandon(PtySession& session, const char* bench, const char* what);
+
 // From the start, through the states a person waits in: the intro, the menu, the first field
 // of the first form and its confirmation window, each drawn, calling `at` in each. Returns
 // nullptr, else what did not show, or what `at` returned (nullptr when all is well there).

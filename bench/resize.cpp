@@ -61,11 +61,7 @@ bool Measure(bench::PtySession& session, const char* where, Notice withNotice = 
   return true;
 }
 
-int Fail(bench::PtySession& session, const char* what) {
-  std::fprintf(stderr, "resize: %s did not show\n", what);
-  if (session.pid > 0) bench::Stop(session, SIGKILL);
-  return 1;
-}
+int Fail(bench::PtySession& session, const char* what) { return bench::Abandon(session, "resize", what); }
 
 }  // namespace
 

@@ -115,11 +115,7 @@ LC_ALL=C grep -qF $'\eP' asked-screen/raw && e2e_fail "TERM=screen: asked"
 
 # pyte answers none of it either (and shows the DCS questions as text, which the program's
 # screen covers): the same screens under TERM=xterm as under TERM=xterm-256color.
-python=""
-for p in python3 /usr/bin/python3; do
-  "$p" -c 'import pyte' 2>/dev/null && { python=$p; break; }
-done
-[ -n "$python" ] || e2e_fail "no pyte (Debian's python3-pyte)"
+e2e_pyte_python
 "$python" "$driver" --term xterm "$KSLAPP" pyte-xterm.json || e2e_fail "pyte, TERM=xterm: the run failed"
 "$python" "$driver" --term xterm-256color "$KSLAPP" pyte-256.json || e2e_fail "pyte, TERM=xterm-256color: the run failed"
 "$python" - pyte-xterm.json pyte-256.json <<'PY' || e2e_fail "pyte: the screens differ"

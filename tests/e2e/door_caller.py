@@ -90,9 +90,10 @@ class Caller:
     def row(self, number):
         return self.screen.display[number - 1]
 
-    def wait_for(self, text, seconds=10, row=None):
+    def wait_for(self, text, seconds=10, row=None, mark=0):
+        """Waits for text in the door's data from the offset mark on, or on a row of the screen."""
         end = time.monotonic() + seconds
-        while (text not in self.data) if row is None else (text not in self.row(row)):
+        while (text not in self.data[mark:]) if row is None else (text not in self.row(row)):
             left = end - time.monotonic()
             if left <= 0 or not select.select([self.line], [], [], left)[0]:
                 sys.exit("never came: %r; screen:\n%s" % (text, "\n".join(self.screen.display)))

@@ -66,20 +66,6 @@ class Hostile(Caller):
             return
         super().take(byte)
 
-    def wait_after(self, mark, text, seconds=10):
-        """Waits for text in the door's data from the offset mark on."""
-        end = time.monotonic() + seconds
-        while text not in self.data[mark:]:
-            left = end - time.monotonic()
-            if left <= 0 or not select.select([self.line], [], [], left)[0]:
-                sys.exit("never came: %r; screen:\n%s" % (text, "\n".join(self.screen.display)))
-            chunk = self.line.recv(65536)
-            if not chunk:
-                sys.exit("line closed while waiting for %r" % text)
-            self.raw += chunk
-            for byte in chunk:
-                self.take(byte)
-
     def window(self, columns, rows):
         size = bytes([columns >> 8, columns & 255, rows >> 8, rows & 255]).replace(b"\xff", b"\xff\xff")
         self.send(bytes([IAC, SB, NAWS]) + size + bytes([IAC, SE]))
@@ -141,11 +127,11 @@ def abuse(port):
     # The window sizes: the notice under 80 x 24, nothing for 0 x 0, the form on a huge one.
     mark = len(caller.data)
     caller.window(60, 20)
-    caller.wait_after(mark, b"Please make this terminal at least 80 x 24 (it is 60 x 20).")
+    caller.wait_for(mark=mark, text=b"Please make this terminal at least 80 x 24 (it is 60 x 20).")
     # At 1 x 1 the notice is its first letter, alone on a cleared screen.
     mark = len(caller.data)
     caller.window(1, 1)
-    caller.wait_after(mark, b"\x1b[2J\x1b[HP")
+    caller.wait_for(mark=mark, text=b"\x1b[2J\x1b[HP")
     caller.window(0, 0)
     caller.window(65535, 65535)
     caller.wait_for(HANDLE_ROW, row=2)
@@ -162,8 +148,8 @@ def small(port):
     caller.wait_for(b"ress a tiny key on your keyboar")
     mark = len(caller.data)
     caller.window(60, 20)
-    caller.wait_after(mark, b"(it is 60 x 20).")
-    caller.wait_after(mark, b"No key for a while")
+    caller.wait_for(mark=mark, text=b"(it is 60 x 20).")
+    caller.wait_for(mark=mark, text=b"No key for a while")
     caller.wait_closed()
 
 

@@ -81,6 +81,16 @@ e2e_shell_gone() {
   rm -f "$E2E_DIR/shell.pid"
 }
 
+# The Python the pyte tests run, in $python: the first of these that has pyte.
+e2e_pyte_python() {
+  python=""
+  local p
+  for p in python3 /usr/bin/python3; do
+    "$p" -c 'import pyte' 2>/dev/null && { python=$p; return; }
+  done
+  e2e_fail "no pyte (Debian's python3-pyte)"
+}
+
 e2e_fail() {
   echo "FAIL: $*"
   echo "--- pane:"

@@ -6,11 +6,7 @@
 # cell's colours, reversed where that gives the look), and no character is two columns wide.
 driver=$(realpath "$(dirname "$0")/pyte_terminal.py")
 source "$(dirname "$0")/lib.sh" "$1"
-python=""
-for p in python3 /usr/bin/python3; do
-  "$p" -c 'import pyte' 2>/dev/null && { python=$p; break; }
-done
-[ -n "$python" ] || e2e_fail "no pyte (Debian's python3-pyte)"
+e2e_pyte_python
 
 "$python" "$driver" "$KSLAPP" narrow.json || e2e_fail "the run with ordinary widths failed"
 "$python" "$driver" --ambiguous-wide "$KSLAPP" wide.json || e2e_fail "the ambiguous-wide run failed"

@@ -5,11 +5,7 @@
 # the line with exit code 0; also on a socket that the board left non-blocking.
 source "$(dirname "$0")/lib.sh" "$1"
 here=$(dirname "$0")
-python=""
-for p in python3 /usr/bin/python3; do
-  "$p" -c 'import pyte' 2>/dev/null && { python=$p; break; }
-done
-[ -n "$python" ] || e2e_fail "no pyte (Debian's python3-pyte)"
+e2e_pyte_python
 # The board's socket as it is, and in non-blocking mode.
 for nonblocking in "" 1; do
   rm -f port pid rc KSL.APP stderr

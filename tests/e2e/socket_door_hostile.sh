@@ -7,11 +7,7 @@
 # nothing more is a hang-up once the door's output has waited for the idle limit.
 source "$(dirname "$0")/lib.sh" "$1"
 here=$(dirname "$0")
-python=""
-for p in python3 /usr/bin/python3; do
-  "$p" -c 'import pyte' 2>/dev/null && { python=$p; break; }
-done
-[ -n "$python" ] || e2e_fail "no pyte (Debian's python3-pyte)"
+e2e_pyte_python
 
 call() {
   rm -f port pid rc stderr
