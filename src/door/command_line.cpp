@@ -3,6 +3,7 @@
 #include "door/command_line.h"
 
 #include <charconv>
+#include <set>
 
 #ifndef KSL_VERSION
 #define KSL_VERSION "unknown"
@@ -29,10 +30,20 @@ Options Refuse(std::string error) {
   return options;
 }
 
+// One name for each option, whichever of its spellings is used.
+std::string_view OptionOf(std::string_view name) {
+  if (name == "-h") return "--help";
+  if (name == "-d") return "--dropfile";
+  return name;
+}
+
 }  // namespace
 
+// --help and --version act only once the whole line is known to be right: a stray argument or
+// an option given twice (which of the two values would count?) is a usage error there too.
 Options ParseCommandLine(const std::vector<std::string_view>& arguments) {
   Options options;
+  std::set<std::string_view> given;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     std::string_view argument = arguments[i];
     std::string_view name = argument, value;
@@ -53,14 +64,14 @@ Options ParseCommandLine(const std::vector<std::string_view>& arguments) {
       if (i + 1 == arguments.size()) return Refuse("option " + std::string(name) + " needs a value");
       value = arguments[++i];
     }
-    if (name == "--help" || name == "-h") {
+    const bool known = takesValue || name == "--help" || name == "-h" || name == "--version";
+    if (known && !given.insert(OptionOf(name)).second)
+      return Refuse("option " + std::string(OptionOf(name)) + " is given twice");
+    if (name == "--help" || name == "-h" || name == "--version") {
       if (attached) return Refuse("option " + std::string(name) + " takes no value");
-      options.action = Options::Help;
-      return options;
-    } else if (name == "--version") {
-      if (attached) return Refuse("option --version takes no value");
-      options.action = Options::Version;
-      return options;
+      // The first of the two asked for is done.
+      if (options.action == Options::Run)
+        options.action = name == "--version" ? Options::Version : Options::Help;
     } else if (name == "-d" || name == "--dropfile") {
       if (value.empty()) return Refuse("option " + std::string(name) + " needs a file's path");
       options.dropFile = value;

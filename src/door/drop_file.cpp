@@ -91,12 +91,24 @@ std::string LineSays(int line, std::string_view what) {
   return "line " + std::to_string(line) + " (" + std::string(what) + ")";
 }
 
+// A file that ends before the last line the door reads: the first line missing is named, as
+// the sysop looks for it in the board's settings.
+template <std::size_t N>
+DropFile TooShort(std::string_view kind, std::size_t lineCount, const std::string_view (&names)[N]) {
+  const std::string ends =
+      lineCount == 0 ? "the file is empty" : "the file ends after line " + std::to_string(lineCount);
+  return Malformed(kind, LineSays(static_cast<int>(lineCount) + 1, names[lineCount]) + " is missing; " +
+                             ends + ", and the door needs lines 1 to " + std::to_string(N));
+}
+
 // DOOR32.SYS: comm type, handle, baud, board, user number, real name, handle, security level,
 // minutes left, emulation, node.
 DropFile ParseDoor32(const std::vector<std::string_view>& lines) {
   constexpr std::string_view Kind = "DOOR32.SYS";
-  if (lines.size() < 10)
-    return Malformed(Kind, std::to_string(lines.size()) + " lines where it has at least 10");
+  static constexpr std::string_view Names[] = {"comm type",    "handle",    "baud rate", "board software",
+                                               "user number",  "real name", "handle",    "security level",
+                                               "minutes left", "emulation"};
+  if (lines.size() < std::size(Names)) return TooShort(Kind, lines.size(), Names);
   std::optional<uint32_t> comm = Number(lines[0]);
   if (!comm || *comm > 2) return Malformed(Kind, LineSays(1, "comm type") + " is not 0, 1 or 2");
   std::optional<uint32_t> handle = Number(lines[1]);
@@ -122,8 +134,12 @@ DropFile ParseDoor32(const std::vector<std::string_view>& lines) {
 // user's name, 18 seconds and 19 minutes left, 20 the graphics mode, 36 the alias.
 DropFile ParseDoorSys(const std::vector<std::string_view>& lines) {
   constexpr std::string_view Kind = "DOOR.SYS";
-  if (lines.size() < 20)
-    return Malformed(Kind, std::to_string(lines.size()) + " lines where it has at least 20");
+  static constexpr std::string_view Names[] = {
+      "port",           "baud rate",  "data bits",    "node",         "locked rate",
+      "screen display", "printer",    "page bell",    "caller alarm", "user's name",
+      "location",       "home phone", "work phone",   "password",     "security level",
+      "times on",       "last call",  "seconds left", "minutes left", "graphics"};
+  if (lines.size() < std::size(Names)) return TooShort(Kind, lines.size(), Names);
   if (!ComPort(lines[0])) return Malformed(Kind, LineSays(1, "port") + " is not COM0: to COM99:");
   std::optional<uint32_t> seconds = Number(lines[17]);
   std::optional<uint32_t> minutes = Number(lines[18]);
@@ -145,8 +161,11 @@ DropFile ParseDoorSys(const std::vector<std::string_view>& lines) {
 // name, location, graphics (0 ASCII), security level, minutes left.
 DropFile ParseDorInfo(const std::vector<std::string_view>& lines) {
   constexpr std::string_view Kind = "DORINFO1.DEF";
-  if (lines.size() < 12)
-    return Malformed(Kind, std::to_string(lines.size()) + " lines where it has at least 12");
+  static constexpr std::string_view Names[] = {
+      "board",     "sysop's first name", "sysop's last name", "port",
+      "baud rate", "networked",          "user's first name", "user's last name",
+      "location",  "graphics",           "security level",    "minutes left"};
+  if (lines.size() < std::size(Names)) return TooShort(Kind, lines.size(), Names);
   if (!ComPort(lines[3])) return Malformed(Kind, LineSays(4, "port") + " is not COM0 to COM99");
   std::optional<uint32_t> graphics = Number(lines[9]);
   if (!graphics) return Malformed(Kind, LineSays(10, "graphics") + " is not a number");

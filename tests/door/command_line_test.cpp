@@ -58,6 +58,21 @@ TEST(CommandLine, Table) {
        std::nullopt,
        "--idle takes a number of seconds from 0 to 86400"},
       {{"--help=yes"}, Options::Usage, "", std::nullopt, "option --help takes no value"},
+      // --help and --version are no way around a wrong line.
+      {{"--help", "extra"}, Options::Usage, "", std::nullopt, "unexpected argument 'extra'"},
+      {{"--version", "extra"}, Options::Usage, "", std::nullopt, "unexpected argument 'extra'"},
+      {{"-h", "--colour"}, Options::Usage, "", std::nullopt, "unknown option '--colour'"},
+      {{"--version", "--help"}, Options::Version, "", std::nullopt, ""},
+      // An option given twice: which value was meant is not known.
+      {{"--idle", "5", "--idle", "6"}, Options::Usage, "", std::nullopt, "option --idle is given twice"},
+      {{"--idle=5", "--idle=5"}, Options::Usage, "", std::nullopt, "option --idle is given twice"},
+      {{"-d", "A.SYS", "--dropfile=B.SYS"},
+       Options::Usage,
+       "",
+       std::nullopt,
+       "option --dropfile is given twice"},
+      {{"-dA.SYS", "-d", "A.SYS"}, Options::Usage, "", std::nullopt, "option --dropfile is given twice"},
+      {{"-h", "--help"}, Options::Usage, "", std::nullopt, "option --help is given twice"},
   };
   for (const Case& c : cases) {
     std::string line;

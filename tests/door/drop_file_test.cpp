@@ -206,9 +206,12 @@ TEST(DropFile, MalformedOnesAreNamedWithTheirLine) {
     const char* what;
     std::string name, bytes, error;
   } cases[] = {
-      {"empty", "DOOR32.SYS", "", "not a valid DOOR32.SYS: 0 lines where it has at least 10"},
+      {"empty", "DOOR32.SYS", "",
+       "not a valid DOOR32.SYS: line 1 (comm type) is missing; the file is empty, and the door needs lines 1 "
+       "to 10"},
       {"short DOOR32.SYS", "DOOR32.SYS", Join(shortDoor32, "\r\n"),
-       "not a valid DOOR32.SYS: 6 lines where it has at least 10"},
+       "not a valid DOOR32.SYS: line 7 (handle) is missing; the file ends after line 6, and the door needs "
+       "lines 1 to 10"},
       {"comm type 3", "DOOR32.SYS", with(Door32, 0, "3"),
        "not a valid DOOR32.SYS: line 1 (comm type) is not 0, 1 or 2"},
       {"comm type a word", "DOOR32.SYS", with(Door32, 0, "telnet"),
@@ -224,13 +227,15 @@ TEST(DropFile, MalformedOnesAreNamedWithTheirLine) {
       {"emulation empty", "DOOR32.SYS", with(Door32, 9, ""),
        "not a valid DOOR32.SYS: line 10 (emulation) is not a number"},
       {"short DOOR.SYS", "DOOR.SYS", Join(shortDoorSys, "\r\n"),
-       "not a valid DOOR.SYS: 15 lines where it has at least 20"},
+       "not a valid DOOR.SYS: line 16 (times on) is missing; the file ends after line 15, and the door needs "
+       "lines 1 to 20"},
       {"DOOR.SYS port", "DOOR.SYS", with(DoorSys(), 0, "LPT1:"),
        "not a valid DOOR.SYS: line 1 (port) is not COM0: to COM99:"},
       {"DOOR.SYS time", "DOOR.SYS", Join(noTime, "\r\n"),
        "not a valid DOOR.SYS: line 18 (seconds left) is not a number"},
       {"short DORINFO1.DEF", "DORINFO1.DEF", Join(shortDorInfo, "\n"),
-       "not a valid DORINFO1.DEF: 8 lines where it has at least 12"},
+       "not a valid DORINFO1.DEF: line 9 (location) is missing; the file ends after line 8, and the door "
+       "needs lines 1 to 12"},
       {"DORINFO1.DEF port", "DORINFO1.DEF", with(DorInfo, 3, "38400"),
        "not a valid DORINFO1.DEF: line 4 (port) is not COM0 to COM99"},
       {"DORINFO1.DEF graphics", "DORINFO1.DEF", with(DorInfo, 9, "ANSI"),
@@ -297,7 +302,9 @@ TEST(DropFile, ReadFromAPathOrRefusedWithTheReason) {
   write("DORINFO1.DEF", "KsL\r\n");
   DropFile malformed = door::ReadDropFile("DORINFO1.DEF");
   EXPECT_EQ(malformed.failure, DropFile::Malformed);
-  EXPECT_EQ(malformed.error, "DORINFO1.DEF: not a valid DORINFO1.DEF: 1 lines where it has at least 12");
+  EXPECT_EQ(malformed.error,
+            "DORINFO1.DEF: not a valid DORINFO1.DEF: line 2 (sysop's first name) is missing; the file ends "
+            "after line 1, and the door needs lines 1 to 12");
 }
 
 }  // namespace

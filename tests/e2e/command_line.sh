@@ -25,11 +25,14 @@ expect 64 "" "^Usage: kslapp" -x
 expect 64 "" "^kslapp: unexpected argument 'DOOR.SYS'" DOOR.SYS
 expect 64 "" "^kslapp: option --dropfile needs a value" --dropfile
 expect 64 "" "^kslapp: --idle takes a number of seconds" --idle soon
+expect 64 "" "^kslapp: unexpected argument 'extra'" --help extra
+expect 64 "" "^kslapp: unexpected argument 'extra'" --version extra
+expect 64 "" "^kslapp: option --idle is given twice" --idle 5 --idle 6
 expect 66 "" "^kslapp: nowhere/DOOR32.SYS: No such file or directory$" -d nowhere/DOOR32.SYS
 mkdir DOOR.SYS
 expect 66 "" "^kslapp: DOOR.SYS: is a directory$" --dropfile DOOR.SYS
 printf 'KsL WHQ\r\n' >DORINFO1.DEF
-expect 65 "" "^kslapp: DORINFO1.DEF: not a valid DORINFO1.DEF: 1 lines where it has at least 12$" -d DORINFO1.DEF
+expect 65 "" "^kslapp: DORINFO1.DEF: not a valid DORINFO1.DEF: line 2 (sysop's first name) is missing; the file ends after line 1, and the door needs lines 1 to 12$" -d DORINFO1.DEF
 head -c 100000 /dev/urandom >door32.sys
 expect 65 "" "^kslapp: door32.sys: larger than 64 KiB" -d door32.sys
 # A socket named that is none, with no terminal either.
