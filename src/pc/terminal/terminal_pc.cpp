@@ -12,8 +12,8 @@
 #include <ctime>
 #include <string>
 
-#include "pc/terminal/input/probe.h"
 #include "pc/terminal/session/environment.h"
+#include "pc/terminal/session/probe_terminal.h"
 #include "pc/terminal/session/session.h"
 #include "pc/terminal/session/tty.h"
 
@@ -69,22 +69,13 @@ enum class Refusal : bool { NoAnswer, TerminfoSaysSo };
 }
 
 // The intro's key prompt and the menu poll the keyboard and the mouse in a loop that never
-// pauses. Where a poll is the third in a row to follow no new key or mouse report, the one
-// thing that can change its answer is input, so it waits for that (or a signal, or the input
-// decoder's own deadline) instead of letting the loop spin. Input wakes the wait at once, and
-// the pointer follows the mouse meanwhile (see TakeEvents). A key typed ahead is news still to
-// be taken: while the keyboard holds one, no poll waits, and the loop works the keys off at
-// full speed however many of them it ignores (the decoder hands over every key it has
-// finished at once, so the keyboard holds them all).
+// pauses. Where only input can change a poll's answer, it waits for that (or a signal, or the
+// input decoder's own deadline) instead of letting the loop spin; never while a key typed ahead
+// waits in the keyboard (see quiet_polls.h). Input wakes the wait at once, and the pointer
+// follows the mouse meanwhile (see TakeEvents). The decoder hands over every key it has
+// finished at once, so the keyboard holds them all.
 bool OnlyInputCanAnswer() {
-  if (KeyBuffered(terminal.keyboard)) {
-    terminal.quietPolls = 0;
-    return false;
-  }
-  bool quiet = terminal.inputsTaken == terminal.inputsAtLastPoll;
-  terminal.inputsAtLastPoll = terminal.inputsTaken;
-  terminal.quietPolls = quiet ? terminal.quietPolls + 1 : 0;
-  return terminal.quietPolls >= 2;
+  return term::OnlyInputCanAnswer(terminal.quietPolls, terminal.inputsTaken, KeyBuffered(terminal.keyboard));
 }
 
 // While the notice of a terminal too small stands in for the screen, the program waits where

@@ -1,5 +1,5 @@
 // Asking the terminal how many colours it shows, where terminfo may say too few (TERM=xterm has
-// 8): the questions, which go out with the start-up probe, and what an answer says.
+// 8): which terminal answers which question, and what an answer says.
 #pragma once
 
 #include <cstdint>
@@ -29,13 +29,7 @@ enum class ColourDepth : uint8_t { Unknown, Palette256, Direct };
 // program then clears). GNU screen hands a DCS to the terminal it runs in, whose answer would
 // not be screen's own: under TERM=screen nothing is asked.
 
-// XTGETTCAP (DCS + q, names in hex), one name a question: xterm stops at the first name it does
-// not know. "colors" is terminfo's number of colours, "RGB" ncurses' direct colour, "Tc" tmux's.
-inline constexpr std::string_view AskColours = "\x1bP+q636f6c6f7273\x1b\\";
-inline constexpr std::string_view AskDirectColour = "\x1bP+q524742\x1b\\\x1bP+q5463\x1b\\";
-// The palette entry that brown is drawn in where there are 256 colours: a terminal with only
-// 16 entries does not answer for it.
-inline constexpr std::string_view AskPaletteEntry = "\x1b]4;130;?\x1b\\";
+// The questions themselves are in the sequence table (sequence::AskColours and the others).
 
 // What the body of a DCS answer (between ESC P and ST) or of an OSC answer (between ESC ] and
 // ST or BEL) says; Unknown for anything else.

@@ -38,6 +38,14 @@ inline constexpr std::string_view AltSendsEscapeOff = "\x1b[?1039l";
 inline constexpr std::string_view AskAltSendsEscape = "\x1b[?1039$p";
 inline constexpr std::string_view AskCursorPosition = "\x1b[6n";
 inline constexpr std::string_view AskDeviceAttributes = "\x1b[c";
+// How many colours the terminal shows (see colour_answers.h), asked with the start-up probe.
+// XTGETTCAP (DCS + q, names in hex), one name a question: xterm stops at the first name it does
+// not know. "colors" is terminfo's number of colours, "RGB" ncurses' direct colour, "Tc" tmux's.
+inline constexpr std::string_view AskColours = "\x1bP+q636f6c6f7273\x1b\\";
+inline constexpr std::string_view AskDirectColour = "\x1bP+q524742\x1b\\\x1bP+q5463\x1b\\";
+// The palette entry that brown is drawn in where there are 256 colours: a terminal with only
+// 16 entries does not answer for it.
+inline constexpr std::string_view AskPaletteEntry = "\x1b]4;130;?\x1b\\";
 
 // A cursor position (CUP), 1-based: to the first column of a row, or to a column of it.
 inline std::string CursorTo(int row) { return "\x1b[" + std::to_string(row) + "H"; }

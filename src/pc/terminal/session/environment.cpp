@@ -35,8 +35,9 @@ std::string ColourQuestions(int fd) {
   if (name != nullptr && std::strncmp(name, "screen", 6) == 0) return {};
   switch (ChooseColours(true, fd)) {
     case Colours::Sixteen:
-      return std::string(AskColours) + std::string(AskDirectColour) + std::string(AskPaletteEntry);
-    case Colours::Palette256: return std::string(AskDirectColour);
+      return std::string(sequence::AskColours) + std::string(sequence::AskDirectColour) +
+             std::string(sequence::AskPaletteEntry);
+    case Colours::Palette256: return std::string(sequence::AskDirectColour);
     default: return {};
   }
 }

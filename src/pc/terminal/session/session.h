@@ -17,6 +17,7 @@
 #include "pc/terminal/input/colour_answers.h"
 #include "pc/terminal/input/input_decoder.h"
 #include "pc/terminal/input/probe.h"
+#include "pc/terminal/input/quiet_polls.h"
 #include "pc/terminal/output/screen_state.h"
 #include "pc/video_ram.h"
 
@@ -42,10 +43,10 @@ struct Terminal {
   // shows so far (see colour_answers.h).
   bool coloursAsked = false;
   ColourDepth coloursAnswered = ColourDepth::Unknown;
-  // Keys and mouse reports taken so far, and how many polls in a row found no new one: the
-  // program's polling loops are made to wait for input (see KeyWaiting).
-  uint64_t inputsTaken = 0, inputsAtLastPoll = 0;
-  int quietPolls = 0;
+  // Keys and mouse reports taken so far, and the polls that found no new one: the program's
+  // polling loops are made to wait for input (see KeyWaiting).
+  uint64_t inputsTaken = 0;
+  QuietPolls quietPolls;
 
   // A board's door (door_line.cpp).
   bool running = false;       // started up: a change of size redraws

@@ -102,11 +102,16 @@ TEST_F(TerminalAbilities, ColourQuestionsAndWhatTheAnswersGive) {
   using term::Colours;
   unsetenv("COLORTERM");
   unsetenv("NO_COLOR");
-  const std::string all =
-      std::string(term::AskColours) + std::string(term::AskDirectColour) + std::string(term::AskPaletteEntry);
+  const std::string all = std::string(term::sequence::AskColours) +
+                          std::string(term::sequence::AskDirectColour) +
+                          std::string(term::sequence::AskPaletteEntry);
   const std::pair<const char*, std::string> asked[] = {
-      {"xterm", all}, {"putty", all},          {"xterm-256color", std::string(term::AskDirectColour)},
-      {"screen", ""}, {"screen-256color", ""}, {"vt100", ""},
+      {"xterm", all},
+      {"putty", all},
+      {"xterm-256color", std::string(term::sequence::AskDirectColour)},
+      {"screen", ""},
+      {"screen-256color", ""},
+      {"vt100", ""},
   };
   for (const auto& [name, questions] : asked) {
     setenv("TERM", name, 1);
