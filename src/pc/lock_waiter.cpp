@@ -79,4 +79,12 @@ bool WaitForLock(int descriptor, uint32_t milliseconds, const LockWait& wait) {
   return locked;
 }
 
+bool TakeLock(int descriptor, uint32_t milliseconds, const std::function<void()>& begin,
+              const LockWait& wait) {
+  if (TryLock(descriptor)) return true;
+  if (errno != EWOULDBLOCK) return false;
+  begin();
+  return WaitForLock(descriptor, milliseconds, wait);
+}
+
 }  // namespace pc

@@ -33,4 +33,10 @@ using LockWait = std::function<bool(const LockWaiter& waiter, int msLeft)>;
 // helper can be started.
 bool WaitForLock(int descriptor, uint32_t milliseconds, const LockWait& wait);
 
+// The one way either PC takes a file's lock: at once when it is free, else, after begin (which
+// tells the user), waited for as WaitForLock does. False with errno as WaitForLock leaves it,
+// or at once with the errno of a file that cannot be locked at all.
+bool TakeLock(int descriptor, uint32_t milliseconds, const std::function<void()>& begin,
+              const LockWait& wait);
+
 }  // namespace pc

@@ -76,6 +76,9 @@ bool LockFile(int descriptor, std::string_view note, uint32_t milliseconds);
 // A note of the PC's own, shown as the lock wait's note is, that stays until the next key is
 // read (the key itself acts as ever), so that the user cannot miss what it says.
 void ShowNote(std::string_view note);
+// A line for the sysop on standard error, where that is not the user's own screen (a board's
+// log): what the program did that the sysop must mend.
+void TellSysop(std::string_view line);
 
 // Ending the program. Halt ends it with an exit code; HaltWithReport first shows the report
 // where the user can still read it after the program has ended.

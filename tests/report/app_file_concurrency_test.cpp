@@ -240,7 +240,9 @@ TEST_F(AppFileConcurrencyTest, DirectoryFullOfStaleSpoolFiles) {
 TEST_F(AppFileConcurrencyTest, LockHeldForEverWithNowhereToSpoolEndsTheSaveAsAnError) {
   WriteBytes("KSL.APP", "earlier\r\n");
   GiveToChild("KSL.APP");
-  ::chmod(".", 0755);
+  // Root writes anywhere: the child drops to another user. Anyone else writes no file into a
+  // directory of mode 0555, however much it is theirs.
+  ::chmod(".", ::geteuid() == 0 ? 0755 : 0555);
   const int other = ::open("KSL.APP", O_RDONLY);
   ASSERT_GE(other, 0);
   ASSERT_EQ(::flock(other, LOCK_SH), 0);
@@ -248,6 +250,7 @@ TEST_F(AppFileConcurrencyTest, LockHeldForEverWithNowhereToSpoolEndsTheSaveAsAnE
   FillRecord(CoderCase());
   const ChildResult result = RunInChild(true, [] { SaveOneReport(FormKind::Coder); });
   ::close(other);
+  ::chmod(".", 0755);
   ASSERT_TRUE(result.privilegesDropped);
   EXPECT_EQ(result.exitCode, EWOULDBLOCK);
   EXPECT_EQ(result.report,

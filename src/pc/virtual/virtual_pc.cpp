@@ -238,17 +238,22 @@ void Sleep(uint16_t milliseconds) {
 }
 
 bool LockFile(int descriptor, std::string_view note, uint32_t milliseconds) {
-  if (TryLock(descriptor)) return true;
-  if (errno != EWOULDBLOCK) return false;
-  vpc::Note("lockwait " + std::string(note));
   // Real time: another process holds the lock. The clock moves on by the time waited, and by
   // all of the time asked for when the test's patience ran out first.
-  const uint64_t start = ClockMs();
-  const bool locked = WaitForLock(descriptor, std::min(milliseconds, machine.lockPatienceMs),
-                                  [](const LockWaiter& waiter, int msLeft) {
-                                    pollfd fd{waiter.ready, POLLIN, 0};
-                                    return ::poll(&fd, 1, msLeft) > 0;
-                                  });
+  bool waited = false;
+  uint64_t start = 0;
+  const bool locked = TakeLock(
+      descriptor, std::min(milliseconds, machine.lockPatienceMs),
+      [&] {
+        waited = true;
+        vpc::Note("lockwait " + std::string(note));
+        start = ClockMs();
+      },
+      [](const LockWaiter& waiter, int msLeft) {
+        pollfd fd{waiter.ready, POLLIN, 0};
+        return ::poll(&fd, 1, msLeft) > 0;
+      });
+  if (!waited) return locked;
   const int error = errno;
   machine.now += locked ? ClockMs() - start : milliseconds;
   vpc::Note(locked ? "locked" : "lock timeout");
@@ -257,6 +262,7 @@ bool LockFile(int descriptor, std::string_view note, uint32_t milliseconds) {
 }
 
 void ShowNote(std::string_view note) { vpc::Note("note " + std::string(note)); }
+void TellSysop(std::string_view line) { vpc::Note("sysop " + std::string(line)); }
 
 void* AllocateBlock(std::size_t size) {
   if (size > machine.freeMemory) return nullptr;

@@ -1,5 +1,7 @@
 // A file's lock waited for on the terminal: the note on the screen, and the terminal served
 // meanwhile (signals, a hang-up, a resize), while a helper process blocks in flock.
+#include <unistd.h>
+
 #include <cerrno>
 #include <string>
 
@@ -11,21 +13,28 @@ namespace pc {
 using term::terminal;
 
 bool LockFile(int descriptor, std::string_view note, uint32_t milliseconds) {
-  if (TryLock(descriptor)) return true;
-  if (errno != EWOULDBLOCK) return false;
-  // The wait is not the caller's: it counts as no idle time, and the caller's time running out
-  // meanwhile ends the run only after the save.
-  door::SuspendLimits(terminal.limits, term::NowMs());
-  const std::string before = terminal.note;
-  terminal.note = note;
-  term::Present();
-  // Keys typed during the wait would act on whatever comes after it: they are dropped.
-  const std::size_t kept = KeysBuffered(terminal.keyboard);
-  const bool locked = WaitForLock(descriptor, milliseconds, [&](const LockWaiter& waiter, int msLeft) {
-    const bool ready = term::Pump(msLeft, waiter.ready);
-    DropKeysAfter(terminal.keyboard, kept);
-    return ready;
-  });
+  bool waited = false;
+  std::string before;
+  std::size_t kept = 0;
+  const bool locked = TakeLock(
+      descriptor, milliseconds,
+      [&] {
+        // The wait is not the caller's: it counts as no idle time, and the caller's time
+        // running out meanwhile ends the run only after the save.
+        waited = true;
+        door::SuspendLimits(terminal.limits, term::NowMs());
+        before = terminal.note;
+        terminal.note = note;
+        term::Present();
+        // Keys typed during the wait would act on whatever comes after it: they are dropped.
+        kept = KeysBuffered(terminal.keyboard);
+      },
+      [&](const LockWaiter& waiter, int msLeft) {
+        const bool ready = term::Pump(msLeft, waiter.ready);
+        DropKeysAfter(terminal.keyboard, kept);
+        return ready;
+      });
+  if (!waited) return locked;
   const int error = errno;
   terminal.note = before;
   door::ResumeLimits(terminal.limits, term::NowMs());
@@ -39,6 +48,13 @@ void ShowNote(std::string_view note) {
   terminal.note = note;
   terminal.noteStands = true;
   term::Present();
+}
+
+// Standard error on the user's own terminal would be drawn over: then the screen's note says it.
+void TellSysop(std::string_view line) {
+  if (::isatty(STDERR_FILENO)) return;
+  const std::string text = "kslapp: " + std::string(line) + "\n";
+  (void)!::write(STDERR_FILENO, text.data(), text.size());
 }
 
 }  // namespace pc
