@@ -23,6 +23,7 @@ g++              command -v g++
 libncurses-dev   [ -f /usr/include/ncursesw/curses.h ]
 libgtest-dev     [ -f /usr/include/gtest/gtest.h ]
 tmux             command -v tmux
+screen           command -v screen
 util-linux       command -v setpriv
 telnet           command -v telnet
 libvterm-dev     [ -f /usr/include/vterm.h ]

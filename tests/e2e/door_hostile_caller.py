@@ -15,7 +15,7 @@ its own answers):
         sizes follow the screen's rules, and the keys after each come through.
     door_hostile_caller.py PORT small
         makes its window 60 x 20 at the intro and leaves it so (the door started with a short
-        idle limit): the notice under 80 x 24 carries the idle note, and the door ends.
+        idle limit): the notice under 80 x 22 carries the idle note, and the door ends.
     door_hostile_caller.py PORT deaf
         reaches the first form, then reads nothing more (its receive buffer small) and asks for
         new window sizes until the door's output fills the line: the door, whose writes wait
@@ -124,10 +124,10 @@ def abuse(port):
     commands = sum(replies.count(bytes([IAC, verb])) for verb in (WILL, WONT, DO, DONT))
     if commands > 5 * toggles:
         sys.exit("%d replies to %d commands" % (commands, 5 * toggles))
-    # The window sizes: the notice under 80 x 24, nothing for 0 x 0, the form on a huge one.
+    # The window sizes: the notice under 80 x 22, nothing for 0 x 0, the form on a huge one.
     mark = len(caller.data)
     caller.window(60, 20)
-    caller.wait_for(mark=mark, text=b"Please make this terminal at least 80 x 24 (it is 60 x 20).")
+    caller.wait_for(mark=mark, text=b"Please make this terminal at least 80 x 22 (it is 60 x 20).")
     # At 1 x 1 the notice is its first letter, alone on a cleared screen.
     mark = len(caller.data)
     caller.window(1, 1)

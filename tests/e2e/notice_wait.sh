@@ -1,20 +1,21 @@
-# Below 80 x 24 the program waits under the too-small notice: keys and clicks typed meanwhile
+# Below 80 x 22 the program waits under the too-small notice: keys and clicks typed meanwhile
 # are dropped, whether at the intro, in the menu or in a field, and once the terminal is big
-# enough again the program goes on where it was. It waits without using the processor.
+# enough again the program goes on where it was. It waits without using the processor. (Esc
+# there ends the run: small_terminals.sh.)
 source "$(dirname "$0")/lib.sh" "$1"
 
-NOTICE="Please make this terminal at least 80 x 24 (it is 70 x 20)."
+NOTICE="Please make this terminal at least 80 x 22 (it is 70 x 20)."
 small() {
   e2e_tmux resize-window -x 70 -y 20
   e2e_wait_row 1 "$NOTICE" 5
 }
 big() { e2e_tmux resize-window -x 80 -y 25; }
-# What a user types at a notice: a Space, "2", "Blind", Esc, Enter and a click on
+# What a user types at a notice: a Space, "2", "Blind", Alt+x, Enter and a click on
 # "[2] Apply as Coder".
 type_unseen() {
   e2e_keys Space 2 Blind
   sleep 0.2
-  e2e_keys Escape
+  e2e_keys M-x
   sleep 0.2
   e2e_keys Enter
   e2e_mouse 0 60 5

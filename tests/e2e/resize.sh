@@ -6,7 +6,7 @@ e2e_start
 e2e_wait_row 25 "Press a tiny key"
 full=$(e2e_screen)
 e2e_tmux resize-window -x 60 -y 20
-e2e_wait_row 1 "Please make this terminal at least 80 x 24" 3
+e2e_wait_row 1 "Please make this terminal at least 80 x 22" 3
 [ -z "$(e2e_row 2)" ] || e2e_fail "more than the notice on a small terminal"
 # (tmux shows a screen of its own making after a resize until the program's redraw comes, and
 # passes a pane's new size on at most once every 250 ms: a resize soon after the last one

@@ -2,7 +2,7 @@
 # as the door starts, before any answer to its offers; terminal names that are paths, escape
 # codes or 100 kB long; a subnegotiation of megabytes, an option storm, window sizes from 1 x 1
 # to 65535 x 65535, an IAC split between writes. Each call ends with the caller hanging up in a
-# form (exit 129), with nothing on standard error; a caller left with a window under 80 x 24
+# form (exit 129), with nothing on standard error; a caller left with a window under 80 x 22
 # is warned of the idle limit on the notice, and ended by it (exit 124); a caller who reads
 # nothing more is a hang-up once the door's output has waited for the idle limit.
 source "$(dirname "$0")/lib.sh" "$1"

@@ -37,7 +37,7 @@ $(twice_24 24 "Press a tiny key")
 $(intro_image)
 check intro after the resizes
 resize 20 60
-wait 1 Please make this terminal at least 80 x 24
+wait 1 Please make this terminal at least 80 x 22
 resize 25 80
 check intro after the notice
 
@@ -49,7 +49,7 @@ pointer 4 52
 cursor hidden
 check menu after the resizes
 resize 20 60
-wait 1 Please make this terminal at least 80 x 24
+wait 1 Please make this terminal at least 80 x 22
 resize 25 80
 check menu after the notice
 
@@ -67,7 +67,7 @@ wait 25 Waiting for KSL.APP
 $(twice_24 24 "Waiting for KSL.APP")
 wait 25 Waiting for KSL.APP
 resize 20 60
-wait 1 Please make this terminal at least 80 x 24
+wait 1 Please make this terminal at least 80 x 22
 resize 25 80
 wait 25 Waiting for KSL.APP
 mark waited

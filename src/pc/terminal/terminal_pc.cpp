@@ -78,15 +78,26 @@ bool OnlyInputCanAnswer() {
   return term::OnlyInputCanAnswer(terminal.quietPolls, terminal.inputsTaken, KeyBuffered(terminal.keyboard));
 }
 
-// While the notice of a terminal too small stands in for the screen, the program waits where
-// it is, taking nothing, until the terminal is big enough again (or the program is ended).
-void WaitForRoom() {
-  while (terminal.screen.notice && !terminal.timeUp) Pump(-1);
+// Once the caller's time is out, or Esc was pressed under the notice of a terminal too small,
+// a wait for a key or the mouse ends the run as a quit does (see pc::TimeIsUp).
+bool RunEnds() { return terminal.timeUp || terminal.quitUnderNotice; }
+void EndIfTimeUp() {
+  if (RunEnds()) throw pc::TimeIsUp{};
 }
 
-// Once the caller's time is out, a wait for a key or the mouse ends the run (see pc::TimeIsUp).
-void EndIfTimeUp() {
-  if (terminal.timeUp) throw pc::TimeIsUp{};
+// While the notice of a terminal too small stands in for the screen, the program waits where
+// it is, taking nothing but Esc, until the terminal is big enough again (or the run ends).
+void WaitForRoom() {
+  while (terminal.screen.notice && !RunEnds()) Pump(-1);
+}
+
+// Where the run ended under the notice, the closing screens were not seen: a line says goodbye
+// on the user's screen instead.
+void SayGoodbyeUnderNotice() {
+  if (!terminal.quitUnderNotice || !terminal.screen.notice) return;
+  const std::string size =
+      std::to_string(terminal.screen.columns) + " x " + std::to_string(terminal.screen.rows);
+  WriteAll("Bye from KsL! (" + size + " was too small for the closing screens.)\r\n");
 }
 
 // A board's caller whose terminal is plain ASCII would get a screen of escape codes: told so in
@@ -235,6 +246,7 @@ bool KeyWaiting() {
   EndIfTimeUp();
   if (!KeyBuffered(terminal.keyboard)) Present();
   WaitForRoom();
+  EndIfTimeUp();
   if (!KeyBuffered(terminal.keyboard)) Pump(OnlyInputCanAnswer() ? -1 : 0);
   WaitForRoom();
   EndIfTimeUp();
@@ -247,6 +259,7 @@ uint8_t ReadKeyCode() {
   // each would only draw over the last one's frame.
   if (!KeyBuffered(terminal.keyboard)) Present();
   for (WaitForRoom(); !KeyBuffered(terminal.keyboard); WaitForRoom()) {
+    EndIfTimeUp();
     Pump(-1);
     EndIfTimeUp();
   }
@@ -286,6 +299,8 @@ Date Today() {
 
 void Sleep(uint16_t milliseconds) {
   Present();
+  // The closing screens' pauses show nothing under the notice after Esc there.
+  if (terminal.quitUnderNotice && terminal.screen.notice) return;
   WaitForRoom();
   WaitUntil(ClockMs() + milliseconds, [](int msLeft) {
     Pump(msLeft);
@@ -303,6 +318,7 @@ void Halt(int exitCode) {
   CallMouseDriver(terminal.mouse, hide);
   if (terminal.screen.taken) Present(terminal.screen.page != term::Page::User);
   GiveBack(LateInput::Drain);
+  SayGoodbyeUnderNotice();
   std::exit(exitCode);
 }
 

@@ -35,5 +35,8 @@ struct RenderMode {
 inline constexpr int Columns = pc::ScreenColumns;
 inline constexpr int Rows = pc::ScreenRows;
 inline constexpr int Cells = Columns * Rows;
+// The fewest rows the page is shown on (see row_mapping.h); below them stands the notice of a
+// terminal too small.
+inline constexpr int MinimumRows = 22;
 
 }  // namespace term

@@ -400,12 +400,12 @@ void RenderTooSmall(TerminalState& state, int columns, int rows, std::string& ou
   out += sequence::ClearScreen;
   out += sequence::Home;
   char text[96];
-  int length = std::snprintf(text, sizeof text, "Please make this terminal at least 80 x 24 (it is %d x %d).",
-                             columns, rows);
+  int length = std::snprintf(text, sizeof text, "Please make this terminal at least %d x %d (it is %d x %d).",
+                             Columns, MinimumRows, columns, rows);
   const std::size_t width = static_cast<std::size_t>(std::max(columns, 1));
   out.append(text, std::min(static_cast<std::size_t>(std::max(length, 0)), width));
   if (!note.empty() && rows >= 2) {
-    out += "\x1b[2H";
+    out += sequence::CursorTo(2);
     out += note.substr(0, width);
   }
   state.cursorVisible = 0;

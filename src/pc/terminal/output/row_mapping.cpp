@@ -1,7 +1,8 @@
-// The row left out of the program's screen on a 24-row terminal, and the mapping around it.
+// The rows of the program's screen that a terminal of fewer than 25 rows shows, and the mapping
+// around them.
 #include "pc/terminal/output/row_mapping.h"
 
-#include <initializer_list>
+#include <algorithm>
 
 #include "pc/terminal/output/cell_look.h"
 
@@ -19,26 +20,67 @@ bool BlankRow(const uint8_t* page, const RenderMode& mode, int row) {
   return true;
 }
 
-int Other(int row) { return row == Row24 ? Row25 : Row24; }
-bool Bottom(int row) { return row == Row24 || row == Row25; }
+// The page rows still in the running, in order.
+struct Candidates {
+  uint8_t rows[Rows];
+  int count = 0;
+  int IndexOf(int row) const {
+    for (int k = 0; k < count; ++k)
+      if (rows[k] == row) return k;
+    return -1;
+  }
+  // The first candidate at or below row (the last where none is).
+  int IndexFrom(int row) const {
+    for (int k = 0; k < count; ++k)
+      if (rows[k] >= row) return k;
+    return count - 1;
+  }
+  // The last candidate at or above row (the first where none is).
+  int IndexUpTo(int row) const {
+    for (int k = count - 1; k > 0; --k)
+      if (rows[k] <= row) return k;
+    return 0;
+  }
+};
 
 }  // namespace
 
 int RowMapping::TerminalRow(int pageRow) const {
-  if (leftOut < 0 || pageRow < leftOut) return pageRow;
-  return pageRow == leftOut ? -1 : pageRow - 1;
+  for (int t = 0; t < shown; ++t)
+    if (pageRows[t] == pageRow) return t;
+  return -1;
 }
 
 int RowMapping::PageRow(int terminalRow) const {
-  return leftOut >= 0 && terminalRow >= leftOut ? terminalRow + 1 : terminalRow;
+  return terminalRow >= 0 && terminalRow < shown ? pageRows[terminalRow] : terminalRow;
 }
 
-int RowToLeaveOut(const uint8_t* page, const RenderMode& mode, const BottomRows& bottom) {
+RowMapping MapRows(const uint8_t* page, const RenderMode& mode, const RowFocus& focus) {
+  RowMapping mapping;
+  if (focus.terminalRows >= Rows) return mapping;
+  const int rows = std::max(focus.terminalRows, 1);
+  int leaveOut = Rows - rows;
+  bool left[Rows] = {};
   for (int row : {Row25, Row24})
-    if (row != bottom.cursorRow && row != bottom.pointerRow && BlankRow(page, mode, row)) return row;
-  if (Bottom(bottom.cursorRow)) return Other(bottom.cursorRow);
-  if (Bottom(bottom.lastChange)) return Other(bottom.lastChange);
-  return Bottom(bottom.previous) ? bottom.previous : Row25;
+    if (leaveOut > 0 && row != focus.cursorRow && row != focus.pointerRow && BlankRow(page, mode, row))
+      left[row] = true, --leaveOut;
+  Candidates candidates;
+  for (int row = 0; row < Rows; ++row)
+    if (!left[row]) candidates.rows[candidates.count++] = static_cast<uint8_t>(row);
+  // The views that hold what is to be seen start from first to last (candidate indexes).
+  int first = 0, last = candidates.count - rows;
+  for (int row : {focus.cursorRow, focus.pointerRow, focus.lowestChange}) {
+    // The lowest change may be on a row left out: the row above it is the lowest one to show.
+    int k = row < 0 ? -1 : row == focus.lowestChange ? candidates.IndexUpTo(row) : candidates.IndexOf(row);
+    if (k < 0) continue;
+    int from = std::max(first, k - rows + 1), to = std::min(last, k);
+    if (from <= to) first = from, last = to;
+  }
+  int previous = focus.previousTop < 0 ? 0 : candidates.IndexFrom(focus.previousTop);
+  int start = std::clamp(previous, first, last);
+  mapping.shown = rows;
+  for (int t = 0; t < rows; ++t) mapping.pageRows[t] = candidates.rows[start + t];
+  return mapping;
 }
 
 }  // namespace term

@@ -2,6 +2,7 @@
 // is up, each as the bytes that make it.
 #include "pc/terminal/output/screen_state.h"
 
+#include <algorithm>
 #include <cstring>
 #include <initializer_list>
 
@@ -39,33 +40,33 @@ void UsersCursor(const ScreenState& screen, const uint8_t* page, int& column, in
   if (!screen.alternateAvailable || row < below) column = 0, row = below;
 }
 
-// Remembers which of the two bottom rows changed last, for a screen on which neither is blank.
-void NoteBottomChange(ScreenState& screen, const uint8_t* page) {
-  if (!screen.last.valid) return;
-  for (int row : {Rows - 2, Rows - 1})
-    if (std::memcmp(page + row * RowBytes, screen.last.page + row * RowBytes, RowBytes) != 0)
-      screen.bottomChange = row;
+// The lowest row that changed since the last frame (every row where there was none), or -1.
+int LowestChange(const ScreenState& screen, const uint8_t* page) {
+  if (!screen.last.valid) return Rows - 1;
+  for (int row = Rows - 1; row >= 0; --row)
+    if (std::memcmp(page + row * RowBytes, screen.last.page + row * RowBytes, RowBytes) != 0) return row;
+  return -1;
 }
 
-// The program's screen on a terminal of 24 rows leaves one row out; on the user's screen, and
-// on 25 rows and more, every row has its own.
+// The program's screen on a terminal of fewer than 25 rows shows the rows of MapRows; on the
+// user's screen, and on 25 rows and more, every row has its own.
 RowMapping MapRows(const ScreenState& screen, const uint8_t* page, int cursorRow, int pointerRow) {
   if (screen.page == Page::User || screen.rows >= Rows) return {};
-  BottomRows bottom;
-  bottom.cursorRow = cursorRow;
-  bottom.pointerRow = pointerRow;
-  bottom.lastChange = screen.bottomChange;
-  bottom.previous = screen.rowMapping.leftOut;
-  return {RowToLeaveOut(page, screen.mode, bottom)};
+  RowFocus focus;
+  focus.terminalRows = screen.rows;
+  focus.cursorRow = cursorRow;
+  focus.pointerRow = pointerRow;
+  focus.lowestChange = LowestChange(screen, page);
+  focus.previousTop = screen.rowMapping.shown < Rows ? screen.rowMapping.Top() : -1;
+  return MapRows(page, screen.mode, focus);
 }
 
-// The page as the terminal shows it: the rows below the one left out move up by one.
+// The page as the terminal shows it: the rows of the mapping one under the other.
 const uint8_t* MappedPage(const uint8_t* page, const RowMapping& mapping, uint8_t* shown) {
-  if (mapping.leftOut < 0) return page;
-  std::memcpy(shown, page, static_cast<std::size_t>(mapping.leftOut) * RowBytes);
-  std::memcpy(shown + mapping.leftOut * RowBytes, page + (mapping.leftOut + 1) * RowBytes,
-              static_cast<std::size_t>(Rows - 1 - mapping.leftOut) * RowBytes);
-  std::memset(shown + (Rows - 1) * RowBytes, 0, RowBytes);
+  if (mapping.shown >= Rows) return page;
+  std::memset(shown, 0, pc::PageBytes);
+  for (int t = 0; t < mapping.shown; ++t)
+    std::memcpy(shown + t * RowBytes, page + mapping.pageRows[t] * RowBytes, RowBytes);
   return shown;
 }
 
@@ -111,7 +112,6 @@ void SwitchPage(ScreenState& screen, Page page, bool programScreen, std::string&
 void DrawPage(ScreenState& screen, const pc::BiosState& bios, const uint8_t* page, int pointerColumn,
               int pointerRow, bool programScreen, std::string& out) {
   const bool user = screen.page == Page::User;
-  NoteBottomChange(screen, page);
   Frame frame;
   frame.cursorVisible = pc::CursorShown(bios);
   screen.rowMapping = MapRows(screen, page, frame.cursorVisible ? bios.cursorRow : -1, pointerRow);
@@ -120,8 +120,9 @@ void DrawPage(ScreenState& screen, const pc::BiosState& bios, const uint8_t* pag
   frame.rows = screen.rows < Rows ? screen.rows : Rows;
   frame.cursorColumn = bios.cursorColumn < Columns ? bios.cursorColumn : Columns - 1;
   int cursorRow = bios.cursorRow < Rows ? bios.cursorRow : Rows - 1;
+  // A hidden cursor on a row not shown stands on the last row shown.
   frame.cursorRow = screen.rowMapping.TerminalRow(cursorRow);
-  if (frame.cursorRow < 0) frame.cursorRow = cursorRow - 1;
+  if (frame.cursorRow < 0) frame.cursorRow = std::min(cursorRow, screen.rowMapping.shown - 1);
   if (user && bios.cursorColumn == screen.startColumn && bios.cursorRow == screen.startRow)
     UsersCursor(screen, page, frame.cursorColumn, frame.cursorRow);  // also outside the top-left 80 x 25
   frame.keepUserCells = user && !programScreen;
@@ -132,7 +133,7 @@ void DrawPage(ScreenState& screen, const pc::BiosState& bios, const uint8_t* pag
   frame.eraseScreen = frame.eraseToLineEnd && (screen.alternateScreen || screen.rows == Rows);
   screen.pointerColumn = pointerColumn;
   screen.pointerRow = pointerRow;
-  // A pointer on the row left out is not shown.
+  // A pointer on a row not shown is not shown.
   frame.pointerRow = screen.rowMapping.TerminalRow(pointerRow);
   if (frame.pointerRow >= 0) frame.pointerColumn = pointerColumn;
   Render(screen.shown, frame, screen.mode, out);
@@ -167,7 +168,7 @@ void Compose(ScreenState& screen, const Devices& devices, bool programScreen, st
     return;
   if (user != (screen.page == Page::User))
     SwitchPage(screen, user ? Page::User : Page::Program, programScreen, out);
-  if (screen.columns < Columns || screen.rows < Rows - 1) {
+  if (screen.columns < Columns || screen.rows < MinimumRows) {
     // The user's screen is not wiped for a notice; on the program's screen the notice stands in.
     if ((!screen.notice || screen.noticeNote != devices.note) &&
         !(screen.page == Page::User && screen.alternateAvailable)) {

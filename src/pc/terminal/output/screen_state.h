@@ -58,9 +58,8 @@ struct ScreenState {
   bool taken = false;
   bool ending = false;  // the program is on its way out: a failed write no longer hangs up
 
-  // The page's rows on the terminal's (on 24 rows, one is left out).
+  // The page's rows on the terminal's (on fewer than 25 rows, some are left out).
   RowMapping rowMapping;
-  int bottomChange = -1;  // which of the page's rows 24 and 25 changed last (0-based)
   // The user's cursor at start, as the terminal reported it (0-based, maybe beyond 80 x 25),
   // and as the BIOS cursor starts there, within 80 x 25.
   int userCursorColumn = 0, userCursorRow = 0;

@@ -1,7 +1,10 @@
 // Environment and terminfo look-ups about the terminal.
 #include "pc/terminal/session/environment.h"
 
+#include <unistd.h>
+
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -83,9 +86,39 @@ bool HasAlternateScreen(bool utf8, int fd) {
   return utf8 && (!facts.known || facts.alternateScreen);
 }
 
+// Which multiplexer runs the program, where both have set their variables (one runs in the
+// other): the nearest of their processes among its ancestors; screen where that cannot be told.
+bool NearestMultiplexerIsScreen() {
+  long pid = getppid();
+  for (int depth = 0; depth < 64 && pid > 1; ++depth) {
+    std::FILE* stat = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
+    if (stat == nullptr) return true;
+    char name[64] = {};
+    long parent = 0;
+    int got = std::fscanf(stat, "%*d (%63[^)]) %*c %ld", name, &parent);
+    std::fclose(stat);
+    if (got != 2) return true;
+    if (std::strncmp(name, "screen", 6) == 0 || std::strncmp(name, "SCREEN", 6) == 0) return true;
+    if (std::strncmp(name, "tmux", 4) == 0) return false;
+    pid = parent;
+  }
+  return true;
+}
+
+// GNU screen (4.9) holds a lone Esc back while any mouse mode is on (X10, 1000, 1002, 1003),
+// in case a mouse report follows, and sends it only with the next key: Esc then reads as Alt
+// and that key. So under screen the mouse is not asked for. screen sets STY in its windows,
+// tmux sets TMUX in its panes; a socket's caller is in neither.
+bool UnderGnuScreen(int fd) {
+  const char* sty = std::getenv("STY");
+  const char* tmux = std::getenv("TMUX");
+  if (sty == nullptr || sty[0] == '\0' || !isatty(fd)) return false;
+  return tmux == nullptr || tmux[0] == '\0' || NearestMultiplexerIsScreen();
+}
+
 bool ReportsMouse(bool utf8, int fd) {
   TerminfoFacts facts = TerminfoLookUp(fd);
-  return utf8 && (!facts.known || facts.mouse);
+  return utf8 && (!facts.known || facts.mouse) && !UnderGnuScreen(fd);
 }
 
 bool AddressesCursor(bool answered, int fd) {

@@ -30,7 +30,7 @@ void ChooseErasing(RenderMode& mode, int fd);
 // What a UTF-8 terminal gets beyond cells and colours follows its terminfo entry: cursor shapes
 // (Ss), an alternate screen (smcup), mouse reporting (kmous or XM). A terminal that terminfo
 // does not know but that answered the probe is taken for an xterm-like one and gets all three;
-// a code page 437 caller gets none.
+// a code page 437 caller gets none. Under GNU screen no mouse (see UnderGnuScreen).
 bool TakesCursorShapes(bool utf8, int fd = 1);
 bool HasAlternateScreen(bool utf8, int fd);
 bool ReportsMouse(bool utf8, int fd);

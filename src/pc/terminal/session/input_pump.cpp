@@ -27,9 +27,11 @@ void TakeEvents(std::vector<InputEvent>& events) {
   for (const InputEvent& event : events) {
     // Under the too-small notice nothing typed or clicked reaches the program, which cannot
     // be seen; an extended key's second code still goes with its first, and a button let go
-    // is let go.
+    // is let go. Esc there ends the run, as a quit does.
     bool unseen = terminal.screen.notice;
-    if (event.kind == InputEvent::Key && unseen)
+    if (event.kind == InputEvent::Key && unseen && event.code == 27 && !terminal.keyboard.secondCodeNext)
+      terminal.quitUnderNotice = true;
+    else if (event.kind == InputEvent::Key && unseen)
       pc::DropKey(terminal.keyboard, event.code);
     else if (event.kind == InputEvent::Key)
       pc::TypeKey(terminal.keyboard, event.code);

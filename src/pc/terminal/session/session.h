@@ -55,6 +55,8 @@ struct Terminal {
   bool sizeFromLine = false;  // the caller has told the window's size over the line
   door::TimeLimits limits;    // the caller's idle limit and time left
   bool timeUp = false;        // the caller's time is out: the next wait for a key ends the run
+  // Esc under the notice of a terminal too small: the next wait for a key ends the run too.
+  bool quitUnderNotice = false;
 
   // The emulated devices, fed from the terminal and drawn from.
   pc::BiosState bios;

@@ -1,4 +1,5 @@
-// The row left out on a 24-row terminal, and the mapping of rows around it.
+// The rows a terminal of fewer than 25 rows shows of the program's screen, and the mapping of
+// rows around them.
 #include "pc/terminal/output/row_mapping.h"
 
 #include <gtest/gtest.h>
@@ -7,9 +8,9 @@
 
 namespace {
 
-using term::BottomRows;
+using term::MapRows;
+using term::RowFocus;
 using term::RowMapping;
-using term::RowToLeaveOut;
 
 constexpr term::RenderMode Utf8{.charset = term::Charset::Utf8, .colours = term::Colours::Sixteen};
 constexpr term::RenderMode Mono{.charset = term::Charset::Utf8, .colours = term::Colours::Monochrome};
@@ -30,45 +31,111 @@ struct Page {
   const uint8_t* data() const { return bytes.data(); }
 };
 
-TEST(RowMappingTest, RowsBelowTheOneLeftOutMoveUpOne) {
-  RowMapping none;
-  EXPECT_EQ(none.TerminalRow(Row25), Row25);
-  EXPECT_EQ(none.PageRow(Row25), Row25);
-  RowMapping last{Row25};
-  EXPECT_EQ(last.TerminalRow(0), 0);
-  EXPECT_EQ(last.TerminalRow(Row24), Row24);
-  EXPECT_EQ(last.TerminalRow(Row25), -1);
-  EXPECT_EQ(last.PageRow(Row24), Row24);
-  RowMapping second{Row24};
-  EXPECT_EQ(second.TerminalRow(Row24 - 1), Row24 - 1);
-  EXPECT_EQ(second.TerminalRow(Row24), -1);
-  EXPECT_EQ(second.TerminalRow(Row25), Row24);
-  // A click on the terminal's last row is on the page's row 25.
-  EXPECT_EQ(second.PageRow(Row24), Row25);
-  EXPECT_EQ(second.PageRow(4), 4);
+// The page rows shown, 1-based, top to bottom.
+std::vector<int> Shown(const RowMapping& mapping) {
+  std::vector<int> rows;
+  for (int t = 0; t < mapping.shown; ++t) rows.push_back(mapping.pageRows[t] + 1);
+  return rows;
+}
+std::vector<int> Range(int from, int to, std::vector<int> after = {}) {  // 1-based, inclusive
+  std::vector<int> rows;
+  for (int row = from; row <= to; ++row) rows.push_back(row);
+  rows.insert(rows.end(), after.begin(), after.end());
+  return rows;
 }
 
-TEST(RowMappingTest, TheProgramsScreensLoseABlankRow) {
+// The program's screens as they leave their bottom rows: the intro's key prompt on row 25
+// (row 24 blank), the menu with both blank, a form whose frame closes on row 24.
+Page Intro() { return Page().Put(0, 0, 0xDB, 0x04).Put(Row25, 19, 0xCD).Put(Row25, 59, 0xCD); }
+Page Menu() { return Page().Put(0, 0, 0xDB, 0x04).Put(22, 45, 'H'); }
+Page Form() { return Page().Put(0, 0, 0xDA, 0x05).Put(Row24, 0, 0xC0, 0x05).Put(Row24, 79, 0xD9, 0x05); }
+
+TEST(RowMappingTest, TerminalAndPageRowsGoThroughTheSameMapping) {
+  RowMapping whole;
+  EXPECT_EQ(whole.TerminalRow(Row25), Row25);
+  EXPECT_EQ(whole.PageRow(Row25), Row25);
+  EXPECT_EQ(whole.PageRow(40), 40) << "rows beyond the page on a tall terminal";
+  RowMapping view = MapRows(Form().data(), Utf8, {.terminalRows = 22, .lowestChange = Row24});
+  EXPECT_EQ(Shown(view), Range(3, 24));
+  for (int t = 0; t < view.shown; ++t) EXPECT_EQ(view.TerminalRow(view.PageRow(t)), t);
+  EXPECT_EQ(view.TerminalRow(0), -1);
+  EXPECT_EQ(view.TerminalRow(1), -1);
+  EXPECT_EQ(view.TerminalRow(Row25), -1);
+  // A click on the terminal's last row is on the page's row 24.
+  EXPECT_EQ(view.PageRow(21), Row24);
+}
+
+// What each screen shows at 24, 23 and 22 rows: blank bottom rows go first, then the view
+// follows the cursor, else the lowest row that changed, else stays where it was.
+TEST(RowMappingTest, TheScreensOnTwentyFourTwentyThreeAndTwentyTwoRows) {
   struct Case {
-    const char* screen;
+    const char* what;
     Page page;
-    BottomRows bottom;
-    int leftOut;
+    RowFocus focus;
+    std::vector<int> shown;
   };
+  const int all = Row25;  // a new screen: every row changed
   Case cases[] = {
-      // The menu: both rows blank, the last one goes.
-      {"menu", Page(), {}, Row25},
-      // The intro: the key prompt on row 25, row 24 blank.
-      {"intro", Page().Put(Row25, 19, 0xCD).Put(Row25, 59, 0xCD), {}, Row24},
-      // A form: its frame closes on row 24, row 25 is blank.
-      {"form", Page().Put(Row24, 0, 0xC0, 0x05).Put(Row24, 79, 0xD9, 0x05), {}, Row25},
-      // The cursor on a blank row keeps it: it is not blank to the eye.
-      {"cursor on row 25", Page(), {Row25, -1, -1, -1}, Row24},
-      {"pointer on row 25", Page(), {-1, Row25, -1, -1}, Row24},
-      // A hidden cursor does not count.
-      {"hidden cursor", Page(), {-1, -1, Row25, -1}, Row25},
+      // 24 rows: one blank row goes and nothing moves.
+      {"menu, 24", Menu(), {.terminalRows = 24, .lowestChange = all}, Range(1, 24)},
+      {"intro, 24", Intro(), {.terminalRows = 24, .lowestChange = all}, Range(1, 23, {25})},
+      {"form, 24", Form(), {.terminalRows = 24, .cursorRow = 1, .lowestChange = all}, Range(1, 24)},
+      {"the cursor on a blank row keeps it",
+       Page(),
+       {.terminalRows = 24, .cursorRow = Row25},
+       Range(1, 23, {25})},
+      {"the pointer on a blank row keeps it",
+       Page(),
+       {.terminalRows = 24, .pointerRow = Row25},
+       Range(1, 23, {25})},
+      // 23 rows: the menu loses its two blank rows; the intro keeps its prompt and loses its
+      // top row; a form follows the cursor, and its confirmation (rows 18-24) is seen whole.
+      {"menu, 23", Menu(), {.terminalRows = 23, .lowestChange = all}, Range(1, 23)},
+      {"intro, 23", Intro(), {.terminalRows = 23, .lowestChange = all}, Range(2, 23, {25})},
+      {"form, 23, field 1", Form(), {.terminalRows = 23, .cursorRow = 1, .lowestChange = all}, Range(2, 24)},
+      {"form, 23, field 27",
+       Form(),
+       {.terminalRows = 23, .cursorRow = 22, .lowestChange = 22, .previousTop = 0},
+       Range(1, 23)},
+      {"form, 23, confirmation",
+       Form(),
+       {.terminalRows = 23, .lowestChange = Row24, .previousTop = 0},
+       Range(2, 24)},
+      {"form, 23, back to field 1",
+       Form(),
+       {.terminalRows = 23, .cursorRow = 1, .lowestChange = Row24, .previousTop = 1},
+       Range(2, 24)},
+      // 22 rows.
+      {"menu, 22", Menu(), {.terminalRows = 22, .lowestChange = all}, Range(2, 23)},
+      {"menu, 22, the prompt's row gone blank",
+       Menu(),
+       {.terminalRows = 22, .lowestChange = Row25, .previousTop = 1},
+       Range(2, 23)},
+      {"intro, 22", Intro(), {.terminalRows = 22, .lowestChange = all}, Range(3, 23, {25})},
+      {"form from the menu, 22",
+       Form(),
+       {.terminalRows = 22, .cursorRow = 1, .lowestChange = all, .previousTop = 1},
+       Range(2, 23)},
+      {"form, 22, field 1 after a resize",
+       Form(),
+       {.terminalRows = 22, .cursorRow = 1, .lowestChange = all, .previousTop = 0},
+       Range(1, 22)},
+      {"form, 22, field 27",
+       Form(),
+       {.terminalRows = 22, .cursorRow = 22, .lowestChange = 22, .previousTop = 0},
+       Range(2, 23)},
+      {"form, 22, confirmation",
+       Form(),
+       {.terminalRows = 22, .lowestChange = Row24, .previousTop = 1},
+       Range(3, 24)},
+      {"form, 22, back to field 1",
+       Form(),
+       {.terminalRows = 22, .cursorRow = 1, .lowestChange = Row24, .previousTop = 2},
+       Range(2, 23)},
+      {"nothing changed: the view stays", Form(), {.terminalRows = 22, .previousTop = 2}, Range(3, 24)},
+      {"nothing to go by: the top", Form(), {.terminalRows = 22}, Range(1, 22)},
   };
-  for (const Case& c : cases) EXPECT_EQ(RowToLeaveOut(c.page.data(), Utf8, c.bottom), c.leftOut) << c.screen;
+  for (const Case& c : cases) EXPECT_EQ(Shown(MapRows(c.page.data(), Utf8, c.focus)), c.shown) << c.what;
 }
 
 TEST(RowMappingTest, ARowIsBlankOnlyWhereItShowsPlainBlack) {
@@ -93,28 +160,9 @@ TEST(RowMappingTest, ARowIsBlankOnlyWhereItShowsPlainBlack) {
   for (const Case& c : cases) {
     Page page;
     page.Put(Row25, 40, c.character, c.attribute);
-    EXPECT_EQ(RowToLeaveOut(page.data(), c.mode, {}), c.blank ? Row25 : Row24) << c.what;
+    EXPECT_EQ(MapRows(page.data(), c.mode, {.terminalRows = 24}).TerminalRow(Row25), c.blank ? -1 : 23)
+        << c.what;
   }
-}
-
-TEST(RowMappingTest, NeitherRowBlankKeepsTheCursorsRowElseTheLastChanged) {
-  Page page;
-  page.Put(Row24, 0, 'a').Put(Row25, 0, 'b');
-  struct Case {
-    const char* what;
-    BottomRows bottom;
-    int leftOut;
-  };
-  Case cases[] = {
-      {"cursor on row 24", {Row24, -1, Row25, Row24}, Row25},
-      {"cursor on row 25", {Row25, -1, Row24, Row25}, Row24},
-      {"hidden cursor, row 24 changed last", {-1, -1, Row24, Row24}, Row25},
-      {"hidden cursor, row 25 changed last", {-1, -1, Row25, Row25}, Row24},
-      {"cursor above, row 25 changed last", {10, -1, Row25, -1}, Row24},
-      {"nothing to go by keeps the row left out before", {-1, -1, -1, Row24}, Row24},
-      {"nothing at all", {}, Row25},
-  };
-  for (const Case& c : cases) EXPECT_EQ(RowToLeaveOut(page.data(), Utf8, c.bottom), c.leftOut) << c.what;
 }
 
 }  // namespace

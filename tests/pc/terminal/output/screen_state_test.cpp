@@ -135,7 +135,9 @@ TEST(ScreenState, TheNoticeStandsInWhileTheTerminalIsTooSmallAndGoesWithAClear) 
   pc.ProgramScreen('B');
   EXPECT_EQ(pc.Frame(screen), "") << "the notice is written once";
 
-  term::Resize(screen, 80, 24);
+  term::Resize(screen, 80, 21);
+  EXPECT_EQ(pc.Frame(screen), "") << "21 rows are too few";
+  term::Resize(screen, 80, 22);
   std::string back = pc.Frame(screen);
   EXPECT_FALSE(screen.notice);
   EXPECT_TRUE(StartsWith(back, std::string(sequence::ResetRendition) + std::string(sequence::ClearScreen)));
@@ -175,7 +177,7 @@ TEST(ScreenState, OnTwentyFourRowsABlankBottomRowIsLeftOut) {
   pc.ProgramScreen();
   for (int i = 24 * term::Columns; i < term::Cells; ++i) pc.page[2 * i] = ' ', pc.page[2 * i + 1] = 0x07;
   pc.Frame(screen);
-  EXPECT_EQ(screen.rowMapping.leftOut, 24);
+  EXPECT_EQ(screen.rowMapping.TerminalRow(24), -1);
   EXPECT_EQ(screen.rowMapping.PageRow(23), 23);
 }
 

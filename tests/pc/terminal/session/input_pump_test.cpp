@@ -64,16 +64,24 @@ TEST_F(InputPump, AButtonLetGoUnderTheNoticeIsLetGo) {
   EXPECT_EQ(state.bx, 0);
 }
 
-TEST_F(InputPump, AClickOnTwentyFourRowsLandsOnThePageRowShown) {
+TEST_F(InputPump, AClickOnFewerRowsLandsOnThePageRowShown) {
   struct Case {
-    int leftOut;           // 0-based page row left out, -1 none
+    int top;               // 0-based page row at the top of the view, -1 all 25 rows
+    int leftOut;           // 0-based page row left out below it, -1 none
     uint16_t terminalRow;  // 1-based
     uint16_t pixelY;       // the page row's first pixel
-  } cases[] = {{-1, 24, 23 * 8}, {24, 24, 23 * 8}, {23, 24, 24 * 8}, {23, 5, 4 * 8}};
+  } cases[] = {{-1, -1, 24, 23 * 8}, {0, 24, 24, 23 * 8}, {0, 23, 24, 24 * 8},
+               {0, 23, 5, 4 * 8},    {2, 24, 1, 2 * 8},   {2, 24, 22, 23 * 8}};
   for (const Case& c : cases) {
-    terminal.screen.rowMapping.leftOut = c.leftOut;
+    term::RowMapping mapping;
+    if (c.top >= 0) {
+      mapping.shown = 0;
+      for (int row = c.top; row < term::Rows; ++row)
+        if (row != c.leftOut) mapping.pageRows[mapping.shown++] = static_cast<uint8_t>(row);
+    }
+    terminal.screen.rowMapping = mapping;
     Take({Mouse(10, c.terminalRow, 0)});
-    EXPECT_EQ(terminal.mouse.y, c.pixelY) << c.leftOut << " " << c.terminalRow;
+    EXPECT_EQ(terminal.mouse.y, c.pixelY) << c.top << " " << c.leftOut << " " << c.terminalRow;
     EXPECT_EQ(terminal.mouse.x, 9 * 8);
   }
 }
