@@ -55,8 +55,22 @@ mapfile -t need < <(missing)
 if [ "$mode" = ensure ] && [ "$(id -u)" -eq 0 ] && command -v apt-get >/dev/null 2>&1; then
   echo "installing what the $what need: ${need[*]}"
   export DEBIAN_FRONTEND=noninteractive
-  apt-get update -q
-  apt-get install -y -q --no-install-recommends "${need[@]}"
+  # Another install may hold dpkg's lock: wait for it (up to APT_LOCK_WAIT seconds) instead of
+  # failing. apt-get update takes the package lists' lock, on which apt waits for nothing, so
+  # it is tried again while another update holds that lock.
+  wait=${APT_LOCK_WAIT:-600}
+  apt=(apt-get -o DPkg::Lock::Timeout="$wait")
+  errors=$(mktemp)
+  trap 'rm -f "$errors"' EXIT
+  start=$SECONDS
+  until "${apt[@]}" update -q 2>"$errors"; do
+    cat "$errors" >&2
+    grep -q 'Could not get lock' "$errors" && ((SECONDS - start < wait)) || exit 1
+    echo "another apt-get holds the package lists' lock: trying again in 5 s" >&2
+    sleep 5
+  done
+  cat "$errors" >&2
+  "${apt[@]}" install -y -q --no-install-recommends "${need[@]}"
   mapfile -t need < <(missing)
   [ ${#need[@]} -eq 0 ] && exit 0
 fi
