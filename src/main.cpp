@@ -13,6 +13,7 @@
 #include "door/drop_file.h"
 #include "door/time_limits.h"
 #include "pc/terminal/terminal_pc.h"
+#include "report/app_file.h"
 
 namespace {
 
@@ -72,6 +73,7 @@ int main(int argc, char** argv) {
   }
   door::Caller caller;
   pc::DoorSession session = DoorOf(options, caller);
+  if (options.lockWaitSeconds) AppFile.LockWaitMs = *options.lockWaitSeconds * 1000;
   pc::PowerOn(session);
   GiveStartingAnswers(caller.handle, caller.realName);
   RunProgram();

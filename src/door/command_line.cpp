@@ -1,4 +1,4 @@
-// The command line: -d/--dropfile, --idle, --help, --version, as other Unix programs take them
+// The command line: -d/--dropfile, --idle, --lock-wait, --help, --version, as other Unix programs take them
 // (a value in the next argument or after "=", "--" ends the options).
 #include "door/command_line.h"
 
@@ -13,12 +13,12 @@ namespace door {
 namespace {
 
 // Seconds up to a day; more is taken for a typing error rather than a limit.
-constexpr unsigned MaxIdleSeconds = 86400;
+constexpr unsigned MaxSeconds = 86400;
 
 std::optional<unsigned> Seconds(std::string_view text) {
   unsigned value = 0;
   auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || error != std::errc{} || end != text.data() + text.size() || value > MaxIdleSeconds)
+  if (text.empty() || error != std::errc{} || end != text.data() + text.size() || value > MaxSeconds)
     return std::nullopt;
   return value;
 }
@@ -59,7 +59,7 @@ Options ParseCommandLine(const std::vector<std::string_view>& arguments) {
       value = argument.substr(2);
       attached = true;
     }
-    const bool takesValue = name == "-d" || name == "--dropfile" || name == "--idle";
+    const bool takesValue = name == "-d" || name == "--dropfile" || name == "--idle" || name == "--lock-wait";
     if (takesValue && !attached) {
       if (i + 1 == arguments.size()) return Refuse("option " + std::string(name) + " needs a value");
       value = arguments[++i];
@@ -78,7 +78,11 @@ Options ParseCommandLine(const std::vector<std::string_view>& arguments) {
     } else if (name == "--idle") {
       options.idleSeconds = Seconds(value);
       if (!options.idleSeconds)
-        return Refuse("--idle takes a number of seconds from 0 to " + std::to_string(MaxIdleSeconds));
+        return Refuse("--idle takes a number of seconds from 0 to " + std::to_string(MaxSeconds));
+    } else if (name == "--lock-wait") {
+      options.lockWaitSeconds = Seconds(value);
+      if (!options.lockWaitSeconds)
+        return Refuse("--lock-wait takes a number of seconds from 0 to " + std::to_string(MaxSeconds));
     } else if (argument == "--") {
       if (i + 1 < arguments.size())
         return Refuse("unexpected argument '" + std::string(arguments[i + 1]) + "'");
@@ -93,7 +97,7 @@ Options ParseCommandLine(const std::vector<std::string_view>& arguments) {
 }
 
 std::string UsageText() {
-  return "Usage: kslapp [-d PATH] [--idle SECONDS]\n"
+  return "Usage: kslapp [-d PATH] [--idle SECONDS] [--lock-wait SECONDS]\n"
          "       kslapp --help | --version\n"
          "Apply to KeSTReL, or order art from it; the filled form is appended to KSL.APP.\n"
          "\n"
@@ -101,6 +105,9 @@ std::string UsageText() {
          "                       (DOOR32.SYS, DOOR.SYS or DORINFO1.DEF)\n"
          "      --idle SECONDS   end the session after SECONDS without input (0: never;\n"
          "                       300 with a drop file, else never)\n"
+         "      --lock-wait SECONDS\n"
+         "                       wait up to SECONDS for KSL.APP while another program has\n"
+         "                       it locked, then keep the report for the next save (30)\n"
          "  -h, --help           show this text and exit\n"
          "      --version        show the version and exit\n"
          "\n"

@@ -14,9 +14,10 @@ inline constexpr int UsageExitCode = 64;
 
 struct Options {
   enum Action { Run, Help, Version, Usage } action = Run;
-  std::string dropFile;                 // -d PATH, --dropfile PATH; empty: none
-  std::optional<unsigned> idleSeconds;  // --idle SECONDS; none given: the default
-  std::string error;                    // Usage: what was wrong, for the first line on stderr
+  std::string dropFile;                     // -d PATH, --dropfile PATH; empty: none
+  std::optional<unsigned> idleSeconds;      // --idle SECONDS; none given: the default
+  std::optional<unsigned> lockWaitSeconds;  // --lock-wait SECONDS; none given: the default
+  std::string error;                        // Usage: what was wrong, for the first line on stderr
 };
 
 // The arguments after the program's name.

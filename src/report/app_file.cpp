@@ -27,9 +27,6 @@ AppFileState AppFile;
 
 namespace {
 
-// Another program holding the lock (a stuck node, a sysop's tool, a reader's shared lock) is
-// waited for this long.
-constexpr uint32_t LockWaitMs = 30'000;
 constexpr std::string_view LockNote = "Waiting for KSL.APP, which another program has locked...";
 
 // What the user is told when the wait ended with the report in a spool file; a name with a
@@ -65,7 +62,7 @@ std::string KeptWords(int error, std::string_view why, std::string_view spool) {
 // with refusal saying why the name could not be used.
 int LockNamedFile(struct stat& status, AppPath& refusal) {
   for (;;) {
-    if (!pc::LockFile(AppFile.Descriptor, LockNote, LockWaitMs)) return errno;
+    if (!pc::LockFile(AppFile.Descriptor, LockNote, AppFile.LockWaitMs)) return errno;
     if (::fstat(AppFile.Descriptor, &status) != 0) return errno;
     if (StillNamed(status)) return 0;
     const int descriptor = OpenAppPath(true, refusal);
@@ -199,7 +196,7 @@ void CloseAppFile() {
   }
   if (appended.error == EWOULDBLOCK)
     FailAppFile(appended.error, "the report was not saved, as KSL.APP stayed locked by another program for " +
-                                    std::to_string(LockWaitMs / 1000) + " s");
+                                    std::to_string(AppFile.LockWaitMs / 1000) + " s");
   else if (appended.error != 0 && !appended.spool.empty())
     FailAppFile(appended.error, KeptWords(appended.error, appended.why, appended.spool));
   else if (appended.error != 0)

@@ -12,6 +12,9 @@ struct AppFileState {
   int Descriptor = -1;    // open only during a form filling
   bool Created = false;   // opened with create-if-missing
   std::string Pending;    // text written since the open, appended at close
+  // Another program holding the lock (a stuck node, a sysop's tool, a reader's shared lock) is
+  // waited for this long (--lock-wait).
+  uint32_t LockWaitMs = 30'000;
 };
 extern AppFileState AppFile;
 

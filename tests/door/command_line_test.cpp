@@ -89,9 +89,40 @@ TEST(CommandLine, Table) {
   }
 }
 
+TEST(CommandLine, LockWait) {
+  struct Case {
+    std::vector<std::string_view> arguments;
+    std::optional<unsigned> seconds;  // none: refused
+  } cases[] = {
+      {{}, std::nullopt},
+      {{"--lock-wait", "5"}, 5u},
+      {{"--lock-wait=120", "--idle", "60"}, 120u},
+      {{"--lock-wait=0"}, 0u},
+      {{"--lock-wait", "86400"}, 86400u},
+      {{"--lock-wait", "86401"}, std::nullopt},
+      {{"--lock-wait", "-1"}, std::nullopt},
+      {{"--lock-wait="}, std::nullopt},
+      {{"--lock-wait"}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    std::string line;
+    for (std::string_view a : c.arguments) line += std::string(a) + " ";
+    SCOPED_TRACE(line);
+    Options options = door::ParseCommandLine(c.arguments);
+    EXPECT_EQ(options.lockWaitSeconds, c.seconds);
+    const bool refused = !c.seconds && !c.arguments.empty();
+    EXPECT_EQ(options.action, refused ? Options::Usage : Options::Run);
+    if (!refused) continue;
+    const bool bare = c.arguments.size() == 1 && c.arguments[0] == "--lock-wait";
+    EXPECT_EQ(options.error, bare ? "option --lock-wait needs a value"
+                                  : "--lock-wait takes a number of seconds from 0 to 86400");
+  }
+}
+
 TEST(CommandLine, UsageNamesEveryOption) {
   std::string usage = door::UsageText();
-  for (const char* option : {"-d, --dropfile PATH", "--idle SECONDS", "-h, --help", "--version"})
+  for (const char* option :
+       {"-d, --dropfile PATH", "--idle SECONDS", "--lock-wait SECONDS", "-h, --help", "--version"})
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   EXPECT_TRUE(door::VersionText().starts_with("kslapp "));
 }
