@@ -5,7 +5,7 @@
 // every escape sequence in it.
 //
 //   pty_terminal [--silent] [--late MS] [--term NAME] [--shift-f3] [--wide] [--no-size] [--stop]
-//                [--board] [--24] DIR program [args...]
+//                [--board] [--24] [--hang-up] DIR program [args...]
 //     --silent, --late MS, --term NAME   the caller's terminal, as for every harness of
 //                tests/pty/vterm_pty.h (TERM defaults to ansi, the board's); a TERM that names an
 //                alternate screen makes the program ask all its questions at once
@@ -17,6 +17,8 @@
 //     --board    the screen starts with 22 lines of the board's own ("board line 1" ...) and
 //                the cursor on row 23, column 1, as a board leaves them when it starts a door
 //     --24       a terminal of 80 x 24 (the screen files then have 24 lines)
+//     --hang-up  end by a hang-up in the menu (the pty closed) in place of Esc, for runs whose
+//                closing is not what they test: no closing pauses to wait out (rc 129)
 //   Steps: wait for the output to settle, write DIR/screen1 (the screen decoded to UTF-8, one
 //   line a row, trailing blanks cut), type "x", settle, DIR/screen2, type Esc, wait for the
 //   end; then DIR/screen3 (the screen after the end), DIR/cursor (the cursor after the end,
@@ -114,7 +116,7 @@ int main(int argc, char** argv) {
   options.cp437Caller = true;
   options.alternateScreen = false;
   options.answer = AnswerCursorOnly;
-  bool stop = false, board = false;
+  bool stop = false, board = false, hangUp = false;
   int arg = 1;
   while (arg < argc && argv[arg][0] == '-') {
     if (vtpty::TakeOption(argc, argv, arg, options)) continue;
@@ -131,13 +133,15 @@ int main(int argc, char** argv) {
       board = true;
     else if (option == "--24")
       options.rows = 24;
+    else if (option == "--hang-up")
+      hangUp = true;
     else
       arg = argc;  // unknown: the usage
   }
   if (argc - arg < 2) {
     std::fprintf(stderr,
                  "usage: pty_terminal [--silent] [--late MS] [--term NAME] [--shift-f3] [--wide] [--no-size] "
-                 "[--stop] [--board] [--24] DIR program [args...]\n");
+                 "[--stop] [--board] [--24] [--hang-up] DIR program [args...]\n");
     return 2;
   }
   std::string dir = argv[arg++];
@@ -155,8 +159,12 @@ int main(int argc, char** argv) {
   vtpty::Type(t, "x");
   vtpty::Settle(t, 800, 10000);
   WriteScreen(t, dir + "/screen2");
-  vtpty::Type(t, "\x1b");
-  vtpty::Settle(t, 20000, 20000);
+  if (hangUp) {
+    vtpty::HangUp(t);
+  } else {
+    vtpty::Type(t, "\x1b");
+    vtpty::Settle(t, 20000, 20000);
+  }
   const int rc = vtpty::WaitExit(t, -1);
   WriteScreen(t, dir + "/screen3");
   int row = 0, column = 0;
