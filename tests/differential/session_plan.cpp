@@ -50,11 +50,16 @@ const Key OtherAltKeys[] = {
 };
 // Alt+Esc: ESC ESC with nothing after it within the Esc delay, so typed in a step of its own.
 const Key AltEscape{"\x1b\x1b", {0, 0x01}};
-// Glyphs of code page 437 as a UTF-8 terminal sends them.
+// Glyphs of code page 437 as a UTF-8 terminal sends them, those of control codes among them
+// (♥ ☺ ⌂ § ¶ ◙); those of Backspace, Enter and Esc (◘ ♪ ←) and characters that code page 437
+// lacks (€, an emoji) are refused: the PC gets no code (the terminal rings its bell).
 const Key GlyphKeys[] = {
-    {"\xC3\xA9", {0x82}}, {"\xC3\xBC", {0x81}}, {"\xC3\xB1", {0xA4}},     {"\xC2\xA3", {0x9C}},
-    {"\xC3\x9F", {0xE1}}, {"\xC2\xBD", {0xAB}}, {"\xE2\x96\x91", {0xB0}}, {"\xE2\x95\x90", {0xCD}},
-    {"\xCE\xB1", {0xE0}}, {"\xC2\xB7", {0xFA}},
+    {"\xC3\xA9", {0x82}},     {"\xC3\xBC", {0x81}}, {"\xC3\xB1", {0xA4}},     {"\xC2\xA3", {0x9C}},
+    {"\xC3\x9F", {0xE1}},     {"\xC2\xBD", {0xAB}}, {"\xE2\x96\x91", {0xB0}}, {"\xE2\x95\x90", {0xCD}},
+    {"\xCE\xB1", {0xE0}},     {"\xC2\xB7", {0xFA}}, {"\xE2\x99\xA5", {0x03}}, {"\xE2\x98\xBA", {0x01}},
+    {"\xE2\x8C\x82", {0x7F}}, {"\xC2\xA7", {0x15}}, {"\xC2\xB6", {0x14}},     {"\xE2\x97\x99", {0x0A}},
+    {"\xE2\x97\x98", {}},     {"\xE2\x99\xAA", {}}, {"\xE2\x86\x90", {}},     {"\xE2\x82\xAC", {}},
+    {"\xF0\x9F\x98\x80", {}},
 };
 // Alt with a letter or digit: ESC and the key; the PC's scan code with Alt held.
 struct AltRow {
@@ -135,6 +140,12 @@ class Generator {
     int i = Between(0, n - 1);
     return {std::string("\x1b") + row.keys[i], {0, static_cast<uint8_t>(row.firstScan + i)}};
   }
+  // A glyph; a refused one with a letter after it, as a key read must find a key.
+  Key Glyph() {
+    Key k = Pick(GlyphKeys);
+    if (k.codes.empty()) return {k.bytes + "x", {'x'}};
+    return k;
+  }
   Key Backspace() { return Chance(80) ? Key{"\x7f", {8}} : Key{"\b", {8}}; }
   // Any key but Esc.
   Key AnyKey() {
@@ -143,7 +154,7 @@ class Generator {
     if (r <= 55) return Pick(ExtendedKeys);
     if (r <= 59) return Alt();
     if (r <= 62) return Pick(OtherAltKeys);
-    if (r <= 70) return Pick(GlyphKeys);
+    if (r <= 70) return Glyph();
     if (r <= 76) return Control();
     if (r <= 84) return Backspace();
     if (r <= 88) return Key{"\t", {9}};

@@ -92,6 +92,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
       case term::InputEvent::ColourAnswer:
         if (e.code != 1 && e.code != 2) __builtin_trap();  // 256 colours or direct colour
         break;
+      case term::InputEvent::CTermAnswer:
+      case term::InputEvent::Refused: break;
       default: __builtin_trap();
     }
   }

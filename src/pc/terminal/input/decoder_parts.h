@@ -83,6 +83,9 @@ void GroundStep(DecoderState& s, Events& events, uint8_t b, uint64_t nowMs);
 void TextByte(DecoderState& s, Events& events, uint8_t b, uint64_t nowMs);
 void Utf8Lead(DecoderState& s, uint8_t b, uint64_t nowMs);
 void Utf8Step(DecoderState& s, Events& events, uint8_t b, uint64_t nowMs);
+// A UTF-8 character begun that will not be finished (a byte that cannot go on with it, or
+// its time is up): dropped, or from a code page 437 terminal its bytes each a character.
+void Utf8Unfinished(DecoderState& s, Events& events);
 
 // Escapes (input_decoder.cpp): any byte in any phase.
 void Step(DecoderState& s, Events& events, uint8_t b, uint64_t nowMs);

@@ -30,6 +30,11 @@ uint64_t PhaseDeadline(const DecoderState& s) {
     case Phase::Ground: return 0;
     case Phase::Escape:
     case Phase::EscEscape: return s.phaseStartMs + s.options.escapeDelayMs;
+    // From a code page 437 terminal, each byte of a UTF-8 character must follow the one before
+    // as a key follows its Esc: a terminal writes a character's bytes at once, a person types
+    // the next character later.
+    case Phase::Utf8:
+      return s.phaseStartMs + (s.options.utf8 ? s.options.sequenceTimeoutMs : s.options.escapeDelayMs);
     default: return s.phaseStartMs + s.options.sequenceTimeoutMs;
   }
 }
@@ -102,6 +107,7 @@ void Expire(DecoderState& s, uint64_t nowMs, Events& events) {
   }
   if (s.phase == Phase::EscEscape) AltEsc(s, events);
   if (s.phase == Phase::Escape) SequenceKey(s, events, KeyEsc);
+  if (s.phase == Phase::Utf8) Utf8Unfinished(s, events);
   ToGround(s);
 }
 

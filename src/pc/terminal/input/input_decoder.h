@@ -37,8 +37,15 @@
 //   other is dropped, also one split over reads. ESC P and ESC ] followed by a byte that starts
 //   no string, or by nothing within the sequence timeout, are Alt+P and Alt+]; at other times
 //   they are Alt+P and Alt+] at once.
-// - A UTF-8 character whose code page 437 byte is a control code (☺ ◘ ○ ◙ ← ⌂ ...) is dropped,
-//   so that typing or pasting a glyph never acts as Backspace, Enter or Esc.
+// - A UTF-8 character is its code page 437 code, the glyphs of the control codes included
+//   (☺ is 01h, ♥ 03h, ⌂ 7Fh), as a PC types them with Ctrl. A character that code page 437
+//   lacks (€, an emoji), and the glyphs of the three codes that are keys (◘ 08h Backspace,
+//   ♪ 0Dh Enter, ← 1Bh Esc), are refused: typed or pasted, a glyph never presses a key.
+// - From a code page 437 terminal (a board that converts its door's output for a UTF-8 caller
+//   passes the caller's input on as it is) a whole UTF-8 character of two to four bytes is
+//   still one character, read as above; bytes that make no such character (a lead byte alone,
+//   or one whose next byte does not follow within the Esc delay, or the form of a C1 control) are
+//   code page 437, each byte a character.
 // - Inside a bracketed paste only text gets through: Esc, key sequences and mouse reports in
 //   the pasted text are dropped. A paste whose end marker never comes ends after a second of
 //   silence, so a lost marker cannot swallow Esc for good.
@@ -60,7 +67,8 @@ struct InputEvent {
   // which shows the glyphs of the control codes it does not obey.
   // ModeReport: the terminal's answer to DECRQM (ESC[?mode$p) about a private mode.
   // ColourAnswer: it answered a question about its colours (see colour_answers.h).
-  enum Kind : uint8_t { Key, Mouse, CursorReport, CTermAnswer, ModeReport, ColourAnswer } kind = Key;
+  // Refused: a character was typed that the PC has no key code for (the refusal beep's).
+  enum Kind : uint8_t { Key, Mouse, CursorReport, CTermAnswer, ModeReport, ColourAnswer, Refused } kind = Key;
   // Key: one PC key code; an extended key is two events, 0 then the scan code.
   // ModeReport: the setting (0 not known, 1 set, 2 reset, 3 and 4 for good).
   // ColourAnswer: the ColourDepth it tells.
@@ -84,7 +92,7 @@ struct CursorReport {
 void ExtractCursorReports(std::string& bytes, std::vector<CursorReport>& reports);
 
 struct DecoderOptions {
-  bool utf8 = true;                   // false: bytes are code page 437 and pass unchanged
+  bool utf8 = true;                   // false: bytes are code page 437 (but see above)
   unsigned escapeDelayMs = 25;        // a lone Esc is delivered after this long
   unsigned sequenceTimeoutMs = 1000;  // an ESC [ / ESC O sequence may take this long
 };
@@ -111,8 +119,8 @@ struct DecoderState {
   };
   DecoderOptions options;
   Phase phase = Phase::Ground;
-  uint64_t phaseStartMs = 0;  // when the ESC, the introducer or the UTF-8 lead byte came
-  uint8_t buffer[MaxSequence] = {};
+  uint64_t phaseStartMs = 0;         // when the ESC, the introducer or the UTF-8 lead byte came
+  uint8_t buffer[MaxSequence] = {};  // a sequence's parameter bytes, a string's, a UTF-8 character's
   std::size_t length = 0;
   bool alt = false;                  // the sequence being read came after ESC ESC: the key it names has Alt
   bool introducerEndedRead = false;  // a read ended right after the ESC [ or ESC O being read

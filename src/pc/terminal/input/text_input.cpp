@@ -36,12 +36,14 @@ void GroundStep(DecoderState& s, Events& events, uint8_t b, uint64_t nowMs) {
     Begin(s, Phase::Escape, nowMs);
     return;
   }
-  if (b < 0x80 || !s.options.utf8) {
+  if (b < 0x80) {
     TextByte(s, events, b, nowMs);
     return;
   }
   s.afterCr = false;
   Utf8Lead(s, b, nowMs);
+  // From a code page 437 terminal, a byte that leads no UTF-8 character is one of its own.
+  if (s.phase == Phase::Ground && !s.options.utf8) Key(events, b);
 }
 
 }  // namespace term::decoder

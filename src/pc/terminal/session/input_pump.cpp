@@ -24,6 +24,7 @@ uint16_t CellPixel(uint16_t cell) { return static_cast<uint16_t>((cell - 1) * pc
 
 void TakeEvents(std::vector<InputEvent>& events) {
   bool recoloured = false;  // the terminal's answers give more colours: drawn once, in the most
+  bool refused = false;     // a character typed that the PC has no code for: the refusal beep
   for (const InputEvent& event : events) {
     // Under the too-small notice nothing typed or clicked reaches the program, which cannot
     // be seen; an extended key's second code still goes with its first, and a button let go
@@ -48,14 +49,19 @@ void TakeEvents(std::vector<InputEvent>& events) {
       UpdateEmergencySequence();  // the way out gives back what the terminal had
     else if (event.kind == InputEvent::ColourAnswer)
       recoloured = TakeColourAnswer(static_cast<ColourDepth>(event.code)) || recoloured;
+    else if (event.kind == InputEvent::Refused)
+      refused = refused || !unseen;
     if (event.kind != InputEvent::Key && event.kind != InputEvent::Mouse)
       continue;  // an answer, not input: a late one to a probe says nothing more (see Feed)
     ++terminal.inputsTaken;
   }
   events.clear();
+  // The refusal beep sounds as the program's own does (the bell, at most one in its gap), and
+  // holds up nothing: the keys after it are worked off at once.
+  if (refused) pc::Bell();
   // A shown pointer follows the mouse at once, even while the program waits for a key.
   int column, row;
-  if ((recoloured && terminal.running) ||
+  if (((recoloured || refused) && terminal.running) ||
       (pc::PointerCell(terminal.mouse, column, row) &&
        (column != terminal.screen.pointerColumn || row != terminal.screen.pointerRow)))
     Present();

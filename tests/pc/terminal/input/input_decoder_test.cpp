@@ -18,7 +18,7 @@ using namespace std::string_literals;
 // Events as text: keys as hex bytes ("00 48" is Up), "m60,5,1" a mouse report (column, row,
 // buttons), "r12,40" a cursor report (row, column), "cterm" CTerm's device attributes,
 // "p1036,2" a private mode's setting (mode, setting), "colours1" an answer of 256 colours,
-// "colours2" one of direct colour.
+// "colours2" one of direct colour, "beep" a character refused.
 std::string Describe(const std::vector<term::InputEvent>& events) {
   std::string out;
   char item[32];
@@ -32,6 +32,7 @@ std::string Describe(const std::vector<term::InputEvent>& events) {
       case term::InputEvent::CTermAnswer: std::snprintf(item, sizeof item, "cterm"); break;
       case term::InputEvent::ModeReport: std::snprintf(item, sizeof item, "p%u,%u", e.mode, e.code); break;
       case term::InputEvent::ColourAnswer: std::snprintf(item, sizeof item, "colours%u", e.code); break;
+      case term::InputEvent::Refused: std::snprintf(item, sizeof item, "beep"); break;
     }
     if (!out.empty()) out += ' ';
     out += item;
@@ -424,18 +425,29 @@ const DecodeCase Cases[] = {
     {"Utf8Lines", "\xe2\x95\x90\xe2\x96\x88", "CD DB"},
     {"Utf8Greek", "\xce\xb1\xcf\x80", "E0 E3"},
     {"Utf8NoBreakSpace", "\xc2\xa0", "FF"},
+    // What code page 437 lacks is refused, the euro sign, an emoji, ø and a C1 control alike.
     {"Utf8NotInCodePage",
-     "\xe2\x82\xac\xf0\x9f\x98\x80"
+     "\xe2\x82\xac\xf0\x9f\x98\x80\xc3\xb8"
      "a",
-     "61"},
-    {"Utf8ControlGlyphs",
-     "\xe2\x98\xba\xe2\x97\x99\xe2\x86\x90\xe2\x8c\x82"
-     "a",
-     "61"},
+     "beep beep beep 61"},
     {"Utf8C1",
      "\xc2\x9b"
      "a",
-     "61"},
+     "beep 61"},
+    // The glyphs of the control codes are their codes (a♥b☺c⌂d§e¶f and ◙), as Ctrl types them on
+    // a PC; those of Backspace, Enter and Esc (◘ ♪ ←) are refused, so that no glyph presses a key.
+    {"Utf8ControlGlyphs",
+     "a\xe2\x99\xa5"
+     "b\xe2\x98\xba"
+     "c\xe2\x8c\x82"
+     "d\xc2\xa7"
+     "e\xc2\xb6"
+     "f\xe2\x97\x99",
+     "61 03 62 01 63 7F 64 15 65 14 66 0A"},
+    {"Utf8KeyGlyphsRefused",
+     "\xe2\x97\x98\xe2\x99\xaa\xe2\x86\x90"
+     "a",
+     "beep beep beep 61"},
     {"Utf8Truncated",
      "\xc3"
      "a",
@@ -474,12 +486,31 @@ const DecodeCase Cases[] = {
      "9B 41", false},
     {"Cp437Keys", "\x1b[A\r\n\x7f", "00 48 0D 08", false},
     {"Cp437X10", "\x1b[M\x20\x5c\x25", "m60,5,1", false},
+    // A UTF-8 caller through a board that converts only the output: each whole character of two
+    // to four bytes is one, refused where code page 437 lacks it; other bytes stay code page 437.
+    {"Cp437CallerUtf8", "\xc3\xab\xe2\x95\x90\xce\xb1\xe2\x99\xa5", "89 CD E0 03", false},
+    {"Cp437CallerLacking", "\xe2\x82\xac\xf0\x9f\x98\x80\xe2\x97\x98", "beep beep beep", false},
+    {"Cp437CallerLeadAlone",
+     "\xc3"
+     "a\xe2\x95"
+     "b",
+     "C3 61 E2 95 62", false},
+    {"Cp437CallerLeadThenEsc", "\xc3\x1b[A", "C3 00 48", false},
+    {"Cp437CallerLeadThenCr", "\xdb\r\n", "DB 0D", false},
+    {"Cp437CallerC1Form", "\xc2\x9b\xc2\x80", "C2 9B C2 80", false},
+    {"Cp437CallerOverlong", "\xc0\xaf\xe0\x80\xaf", "C0 AF E0 80 AF", false},
+    // The price: box lines pasted in one read whose lead byte meets a continuation byte (═╗ is
+    // CD BB, U+037B) are read as that character; typed, they come apart (see EscTiming).
+    {"Cp437CallerPastedBoxLines", "\xc9\xcd\xbb\xba", "C9 beep BA", false},
     // Bracketed paste: markers vanish, text arrives as keys, anything else in it is dropped.
     {"Paste", "\x1b[200~hi\r\nyo\r\n\x1b[201~", "68 69 0D 79 6F 0D"},
     {"PasteLf", "\x1b[200~a\nb\n\x1b[201~", "61 0D 62 0D"},
     {"PasteUtf8", "\x1b[200~\xc3\xa9\x1b[201~", "82"},
     {"PasteDropsSequences", "\x1b[200~a\x1b[Ab\x1b\x1b[<0;5;5Mc\x1b\x1b[201~", "61 62 63"},
-    {"PasteDropsGlyphEsc", "\x1b[200~\xe2\x86\x90\x1b[201~", ""},
+    {"PasteRefusesGlyphEsc",
+     "\x1b[200~a\xe2\x86\x90"
+     "b\x1b[201~",
+     "61 beep 62"},
     {"AfterPaste", "\x1b[200~a\x1b[201~\x1b[A\x1b", "61 00 48 1B"},
     {"PasteEndAlone", "\x1b[201~a", "61"},
     {"PasteKeepsTheKeyOfAnAlt", "\x1b[200~\x1bx\x1b[201~", "78"},
@@ -538,8 +569,9 @@ TEST_P(DecodeTest, AllAtOnce) {
   EXPECT_EQ(d.Deadline(), 0u);
 }
 
-// Byte by byte as over a slow line: 10 ms after an ESC (under the Esc delay), up to 90 ms
-// otherwise, so that the whole input takes at most 900 ms.
+// Byte by byte as over a slow line: 10 ms after an ESC, and from a code page 437 terminal after
+// a byte of a UTF-8 character (under the Esc delay), up to 90 ms otherwise, so that the whole
+// input takes at most 900 ms.
 TEST_P(DecodeTest, ByteByByteOnASlowLine) {
   Decoder d(Options());
   d.ExpectAnswerStrings(GetParam().answerStrings);
@@ -549,7 +581,9 @@ TEST_P(DecodeTest, ByteByByteOnASlowLine) {
   const uint64_t step = std::min<uint64_t>(90, 890 / input.size());
   for (std::size_t i = 0; i < input.size(); ++i) {
     if (i > 0) {
-      uint64_t next = now + (input[i - 1] == '\x1b' ? std::min<uint64_t>(10, step) : step);
+      const bool soon =
+          input[i - 1] == '\x1b' || (!GetParam().utf8 && static_cast<uint8_t>(input[i - 1]) >= 0x80);
+      uint64_t next = now + (soon ? std::min<uint64_t>(10, step) : step);
       // The caller wakes at every deadline that comes before the next byte.
       while (d.Deadline() != 0 && d.Deadline() <= next) got = Join(got, d.Time(d.Deadline()));
       now = next;
@@ -805,6 +839,25 @@ TEST(EscTiming, StaleUtf8IsDropped) {
             "61");
 }
 
+// From a code page 437 terminal a lead byte waits for the rest of its character no longer than
+// an Esc waits for its key: a box-drawing character typed alone comes out then.
+TEST(EscTiming, Cp437LeadAloneComesAfterTheEscDelay) {
+  term::DecoderOptions options;
+  options.utf8 = false;
+  Decoder d(options);
+  EXPECT_EQ(d.Feed("\xc3", 0), "");
+  EXPECT_EQ(d.Deadline(), 25u);
+  EXPECT_EQ(d.Time(24), "");
+  EXPECT_EQ(d.Time(25), "C3");
+  EXPECT_EQ(d.Feed("\xab", 30), "AB");
+  // Split over two reads within the delay, it is one character still.
+  EXPECT_EQ(d.Feed("\xc3", 100), "");
+  EXPECT_EQ(d.Feed("\xab", 110), "89");
+  // ═ and ╗ typed one after the other are two characters.
+  EXPECT_EQ(d.Feed("\xcd", 1000), "");
+  EXPECT_EQ(d.Feed("\xbb", 1150), "CD BB");
+}
+
 TEST(LineEnds, LfLongAfterCrIsAnotherEnter) {
   Decoder d;
   EXPECT_EQ(d.Feed("\r", 0), "0D");
@@ -855,7 +908,7 @@ TEST(Paste, LostEndMarkerEndsAfterSilence) {
 
 void CheckEvents(const std::vector<term::InputEvent>& events) {
   for (const term::InputEvent& e : events) {
-    ASSERT_LE(e.kind, term::InputEvent::ModeReport);
+    ASSERT_TRUE(e.kind <= term::InputEvent::ModeReport || e.kind == term::InputEvent::Refused);
     if (e.kind == term::InputEvent::Mouse) {
       ASSERT_GE(e.column, 1);
       ASSERT_LE(e.column, 80);

@@ -1,9 +1,11 @@
 // The terminal's bell: a burst of refused keys rings it once, and it rings again only after
-// a tenth of a second, however the refusals come (tones or the BIOS bell).
+// a tenth of a second, however the refusals come (tones, the BIOS bell, or characters typed that
+// the PC has no code for).
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
+#include <vector>
 
 #include "pc/pc.h"
 #include "pc/terminal/session/session.h"
@@ -24,6 +26,12 @@ int BellsPending() {
 void Tone() {
   pc::SpeakerOn(150);
   pc::SpeakerOff();
+}
+
+// A character typed that the PC has no code for (€ in a UTF-8 terminal).
+void RefusedCharacter() {
+  std::vector<term::InputEvent> events{{.kind = term::InputEvent::Refused}};
+  term::TakeEvents(events);
 }
 
 // A terminal that has not rung yet, on a clock that stands still until a test moves it.
@@ -66,6 +74,12 @@ INSTANTIATE_TEST_SUITE_P(Refusals, BellTest,
                                                      [] {
                                                        Tone();
                                                        pc::Bell();
+                                                     }},
+                                           BurstCase{"RefusedCharacters", RefusedCharacter},
+                                           BurstCase{"TonesAndRefusedCharacters",
+                                                     [] {
+                                                       Tone();
+                                                       RefusedCharacter();
                                                      }}),
                          [](const auto& info) { return std::string(info.param.name); });
 

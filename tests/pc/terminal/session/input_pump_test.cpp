@@ -14,6 +14,7 @@ using term::InputEvent;
 using term::terminal;
 
 InputEvent Key(uint8_t code) { return {.kind = InputEvent::Key, .code = code}; }
+InputEvent Refused() { return {.kind = InputEvent::Refused}; }
 InputEvent Mouse(uint16_t column, uint16_t row, uint16_t buttons) {
   return {.kind = InputEvent::Mouse, .column = column, .row = row, .buttons = buttons};
 }
@@ -45,6 +46,21 @@ TEST_F(InputPump, UnderTheNoticeKeysAndClicksReachNothing) {
   terminal.screen.notice = false;
   Take({Key('b')});
   EXPECT_EQ(Keys(), "b");
+}
+
+// A character refused between keys rings the bell and holds up none of them; under the notice
+// it rings nothing, as nothing typed there reaches the program.
+TEST_F(InputPump, ARefusedCharacterRingsAndTheKeysGoOn) {
+  terminal.pending.clear();
+  terminal.lastBellMs = 0;
+  Take({Key('a'), Refused(), Key('b'), Refused()});
+  EXPECT_EQ(Keys(), "ab");
+  EXPECT_EQ(terminal.pending, "\a");
+  terminal.pending.clear();
+  terminal.lastBellMs = 0;
+  terminal.screen.notice = true;
+  Take({Refused()});
+  EXPECT_EQ(terminal.pending, "");
 }
 
 TEST_F(InputPump, AnExtendedKeyBegunBeforeTheNoticeStaysWhole) {
