@@ -43,6 +43,7 @@ class BellClock : public ::testing::Test {
     term::terminal.pending.clear();
     term::terminal.toneOn = false;
     term::terminal.lastBellMs = 0;
+    term::terminal.screen.notice = false;  // characters typed are taken
   }
   void TearDown() override { term::sessionClock = ClockMs; }
 };

@@ -61,6 +61,7 @@ TEST_F(InputPump, ARefusedCharacterRingsAndTheKeysGoOn) {
   terminal.screen.notice = true;
   Take({Refused()});
   EXPECT_EQ(terminal.pending, "");
+  terminal.screen.notice = false;
 }
 
 TEST_F(InputPump, AnExtendedKeyBegunBeforeTheNoticeStaysWhole) {
