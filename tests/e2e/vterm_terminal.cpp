@@ -17,6 +17,11 @@
 //     --answer QUESTION REPLY   also answers QUESTION (a terminal's query, written as keys' TEXT
 //                 is) with REPLY, before libvterm's next answer, as the terminal whose recorded
 //                 reply it is would (libvterm answers no DCS + q or OSC 4 question itself)
+//     --replay FILE  answers as the real terminal recorded in FILE did (tests/e2e/answers/, see
+//                 record.py there), in place of libvterm: its reads before the program's first
+//                 frame once the probe is in, those after it in place of libvterm's answer to the
+//                 first frame's mode questions (DECRQM); TERM is the recording's unless --term,
+//                 and COLORTERM the recording's
 //   The program's standard error goes to DIR/stderr.
 //   Script lines (blank lines and lines starting with # are skipped):
 //     keys TEXT               type TEXT; \r \e \\ and \xHH stand for those bytes
@@ -290,11 +295,50 @@ void AddReplies(vtpty::Terminal& t, std::string& answer) {
   ++answersGiven;
 }
 
+// The recording of --replay: what the terminal sent before the program's first frame and after
+// it. libvterm's own answers to the probe and to the mode questions go unsent, as the recorded
+// terminal's stand in their place.
+struct Replay {
+  std::vector<std::string> beforeFrame, afterFrame;
+  std::string term, colorterm;
+  bool probeAnswered = false, frameAnswered = false;
+} replay;
+
+bool ReadReplay(const std::string& file) {
+  std::ifstream in(file);
+  std::string line;
+  bool afterFrame = false;
+  while (std::getline(in, line)) {
+    if (line == "frame") afterFrame = true;
+    if (line.rfind("read ", 0) == 0)
+      (afterFrame ? replay.afterFrame : replay.beforeFrame).push_back(Unescape(line.substr(5)));
+    if (line.rfind("term ", 0) == 0) replay.term = line.substr(5);
+    if (line.rfind("colorterm ", 0) == 0) replay.colorterm = line.substr(10);
+  }
+  return !replay.beforeFrame.empty();
+}
+
+void ReplayAnswers(vtpty::Terminal& t, std::string& answer) {
+  const bool modeReport = answer.size() > 2 && answer.compare(answer.size() - 2, 2, "$y") == 0;
+  if (!replay.probeAnswered && t.raw.find("\xe2\x96\x92\x1b[6n") != std::string::npos) {
+    replay.probeAnswered = true;
+    for (const std::string& read : replay.beforeFrame) vtpty::Type(t, read);
+  } else if (replay.probeAnswered && !replay.frameAnswered && modeReport) {
+    replay.frameAnswered = true;
+    for (const std::string& read : replay.afterFrame) vtpty::Type(t, read);
+  }
+  if (!replay.frameAnswered || modeReport) answer.clear();
+}
+
 int main(int argc, char** argv) {
   int arg = 1;
   vtpty::Options options;
+  std::string replayFile;
   for (;;) {
-    if (arg + 2 < argc && std::strcmp(argv[arg], "--answer") == 0) {
+    if (arg + 1 < argc && std::strcmp(argv[arg], "--replay") == 0) {
+      replayFile = argv[arg + 1];
+      arg += 2;
+    } else if (arg + 2 < argc && std::strcmp(argv[arg], "--answer") == 0) {
       replies.push_back({Unescape(argv[arg + 1]), Unescape(argv[arg + 2])});
       arg += 3;
     } else if (arg >= argc || !vtpty::TakeOption(argc, argv, arg, options)) {
@@ -302,9 +346,19 @@ int main(int argc, char** argv) {
     }
   }
   if (!replies.empty()) options.answer = AddReplies;
+  if (!replayFile.empty()) {
+    if (!ReadReplay(replayFile)) {
+      std::fprintf(stderr, "%s: no recorded answers\n", replayFile.c_str());
+      return 2;
+    }
+    if (options.term.empty()) options.term = replay.term;
+    if (!replay.colorterm.empty()) options.environment.push_back("COLORTERM=" + replay.colorterm);
+    options.answer = ReplayAnswers;
+  }
   if (argc - arg < 2 || argv[arg][0] == '-') {
     std::fprintf(stderr,
-                 "usage: vterm_terminal %s [--answer QUESTION REPLY]... DIR program [args...] <script\n",
+                 "usage: vterm_terminal %s [--answer QUESTION REPLY]... [--replay FILE] DIR program "
+                 "[args...] <script\n",
                  vtpty::OptionsUsage);
     return 2;
   }

@@ -59,8 +59,6 @@ bool ModeReport(DecoderState& s, Events& events, uint8_t final) {
   return true;
 }
 
-namespace {
-
 // The end of a DCS or OSC string: what it says of the terminal's colours goes on.
 void EndString(DecoderState& s, Events& events) {
   std::string_view body(reinterpret_cast<const char*>(s.buffer), s.length);
@@ -73,6 +71,8 @@ void EndString(DecoderState& s, Events& events) {
   }
   ToGround(s);
 }
+
+namespace {
 
 void StringByte(DecoderState& s, uint8_t b) {
   if (s.length < MaxSequence)
@@ -106,11 +106,14 @@ void StringStep(DecoderState& s, Events& events, uint8_t b, uint64_t) {
     StringByte(s, b);
 }
 
-// ESC inside a string: ST with a backslash, else the string ends unfinished and the ESC starts
-// what follows.
+// ESC inside a string: ST with a backslash. urxvt ends its answer to a question that ended in
+// ST with a bare ESC: ESC and another ESC (its next answer's), or nothing more before the
+// sequence time runs out (see Expire), ends the string whole. Else the string ends unfinished
+// and the ESC starts what follows.
 void StringEscapeStep(DecoderState& s, Events& events, uint8_t b, uint64_t nowMs) {
-  if (b == '\\') {
+  if (b == '\\' || b == Esc) {
     EndString(s, events);
+    if (b == Esc) Step(s, events, b, nowMs);
     return;
   }
   ToGround(s);

@@ -68,6 +68,8 @@ bool ModeReport(DecoderState& s, Events& events, uint8_t final);
 void StringStartStep(DecoderState& s, Events& events, uint8_t b, uint64_t nowMs);
 void StringStep(DecoderState& s, Events& events, uint8_t b, uint64_t nowMs);
 void StringEscapeStep(DecoderState& s, Events& events, uint8_t b, uint64_t nowMs);
+// A DCS or OSC string ends: its answer goes on as an event.
+void EndString(DecoderState& s, Events& events);
 
 // ESC [ and ESC O sequences (control_sequences.cpp).
 // ESC [, ESC O, ESC P or ESC ] that no key goes on from: Alt with that letter.

@@ -105,6 +105,7 @@ void Expire(DecoderState& s, uint64_t nowMs, Events& events) {
     EndAsAlt(s, events);
     return;
   }
+  if (s.phase == Phase::StringEscape) EndString(s, events);  // urxvt's bare ESC at its end
   if (s.phase == Phase::EscEscape) AltEsc(s, events);
   if (s.phase == Phase::Escape) SequenceKey(s, events, KeyEsc);
   if (s.phase == Phase::Utf8) Utf8Unfinished(s, events);

@@ -537,6 +537,11 @@ const DecodeCase Cases[] = {
      "\x1bP1+r636f6c6f7273=323536\x1b\\\x1bP1+r524742=38\x1b\\\x1bP0+r5463\x1b\\"
      "\x1b]4;130;rgb:afaf/5f5f/0000\x1b\\\x1b[2;2R",
      "colours1 colours2 colours1 r2,2", true, true},
+    // urxvt ends its OSC answer with a bare ESC (recorded in tests/e2e/answers/): before its
+    // next answer, or last of all.
+    {"UrxvtAnswerEndsInABareEsc", "\x1b]4;130;rgb:afaf/5f5f/0000\x1b\x1b[?1036;0$y", "colours1 p1036,0", true,
+     true},
+    {"UrxvtAnswerLastOfAll", "\x1b]4;130;rgb:afaf/5f5f/0000\x1b", "colours1", true, true},
     {"OverlongStringIsDropped", "\x1b]52;c;" + std::string(100, 'A') + "\x07z", "7A", true, true},
     {"EscEndsAStringUnfinished", "\x1bP1+r63\x1b[A", "00 48", true, true},
     {"CanCancelsAString", "\x1b]4;130;rgb\x18x", "78", true, true},
