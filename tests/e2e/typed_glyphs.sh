@@ -24,8 +24,7 @@ keys $(printf '\\r%.0s' $(seq 27))
 wait 23 Press <Return> to proceed
 keys \r
 wait 4 Apply as ANSi-artist
-keys \e
-end 0
+hangup 129
 END
 }
 

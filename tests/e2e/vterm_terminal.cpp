@@ -39,6 +39,8 @@
 //                             after it (nothing is typed meanwhile)
 //     mark NAME               creates DIR/NAME: the script has got this far
 //     end CODE                until the program ends, with exit code CODE
+//     hangup CODE             the line goes away (a caller hangs up), and the program ends with
+//                             exit code CODE: a run whose closing is not what it tests
 //   At the end: DIR/raw (every byte received) and DIR/sequences (each escape sequence once,
 //   ESC shown as "ESC"). Exit status 0 when the whole script passed, 1 when a step failed.
 #include <algorithm>
@@ -260,6 +262,15 @@ bool Step(const std::string& dir, const std::string& line, Expectation& e) {
     while (terminal.exitCode < 0 && vtpty::NowMs() < end) vtpty::Run(terminal, 100);
     if (terminal.exitCode == code) return true;
     std::fprintf(stderr, "exit code %d, not %d\n", terminal.exitCode, code);
+    return false;
+  }
+  if (verb == "hangup") {
+    int code = 0;
+    in >> code;
+    vtpty::HangUp(terminal);
+    const int exitCode = vtpty::WaitExit(terminal, 3 * StepLimitMs);
+    if (exitCode == code) return true;
+    std::fprintf(stderr, "exit code %d after the hang-up, not %d\n", exitCode, code);
     return false;
   }
   std::fprintf(stderr, "unknown script line: %s\n", line.c_str());
