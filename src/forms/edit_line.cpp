@@ -7,26 +7,25 @@
 #include "forms/field_editing.h"
 
 BoundedString<255> EditLine(uint8_t X, uint8_t Y, std::string_view Init, uint8_t MaxLen, bool UpCaseAll) {
-  FieldText text = ShowStartingText(X, Y, Init, MaxLen);
+  FieldEdit edit = StartEdit(X, Y, Init, MaxLen);
   bool done = false;
   while (!done) {
-    uint8_t k = ReadFieldKey(UpCaseAll || text.Empty() ? LetterCase::Upper : LetterCase::AsTyped);
+    uint8_t k = ReadFieldKey(UpCaseAll || edit.text.Empty() ? LetterCase::Upper : LetterCase::AsTyped);
     if (k == KeyEsc || k == KeyEnter) {
       EndEdit(k);
       k = 0;
       done = true;
     } else if (k == KeyBackspace) {
-      if (AtLeftEdge(X))
+      if (AtLeftEdge(edit))
         RefusalBeep();
       else
-        EraseLastChar(text, Y);
+        EraseLastChar(edit);
       k = 0;
     }
     // Whatever the key, even an extended one: a full field takes nothing more.
-    bool full = !done && FieldIsFull(X, MaxLen);
+    bool full = !done && FieldIsFull(edit);
     if (full) RefusalBeep();
-    FinishKey(text, k, done, full, X, MaxLen);
+    FinishKey(edit, k, done, full);
   }
-  HideCursor();
-  return text;
+  return LeaveField(edit);
 }

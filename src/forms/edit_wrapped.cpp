@@ -20,18 +20,21 @@ std::size_t WrapPoint(const FieldText& text) {
 // Moves the text after the wrap point, with k when it is a character, into CarryOver and
 // blanks the line from the removed space through the column right of the line. Returns
 // false, changing nothing, when the line has no wrap point.
-bool WrapLine(FieldText& text, uint8_t x, uint8_t y, uint8_t maxLen, uint8_t k) {
+bool WrapLine(FieldEdit& edit, uint8_t k) {
+  FieldText& text = edit.text;
   std::size_t p = WrapPoint(text);
   if (p == 0) return false;
   if (k != 0) text.Append(static_cast<char>(k));
   CarryOver = text.View().substr(p);
   text.Truncate(p - 1);
+  // A line showing only its end is drawn anew from its beginning as it is left.
+  if (Overflowing(edit)) return true;
   // Control codes that take no cell can put the space beyond the line; the range to blank
   // is then empty, and counting it in 8 bits would run spaces over the rest of the screen.
-  int first = int{x} + static_cast<int>(p) - 1;
-  int last = int{x} + int{maxLen};
+  int first = int{edit.x} + static_cast<int>(p) - 1;
+  int last = int{edit.x} + int{edit.maxLen};
   if (first <= last) {
-    MoveCursor(static_cast<uint8_t>(first), y);
+    MoveCursor(static_cast<uint8_t>(first), edit.y);
     for (int column = first; column <= last; ++column) WriteChar(' ');
   }
   return true;
@@ -42,7 +45,7 @@ bool WrapLine(FieldText& text, uint8_t x, uint8_t y, uint8_t maxLen, uint8_t k) 
 BoundedString<255> EditWrapped(uint8_t X, uint8_t Y, uint8_t FirstField, uint8_t LastField,
                                std::string_view Init, uint8_t MaxLen) {
   CarryOver.Clear();
-  FieldText text = ShowStartingText(X, Y, Init, MaxLen);
+  FieldEdit edit = StartEdit(X, Y, Init, MaxLen);
   bool done = false;
   while (!done) {
     uint8_t k = ReadFieldKey(LetterCase::AsTyped);
@@ -58,8 +61,8 @@ BoundedString<255> EditWrapped(uint8_t X, uint8_t Y, uint8_t FirstField, uint8_t
       k = 0;
       done = true;
     } else if (k == KeyBackspace) {
-      if (!AtLeftEdge(X)) {
-        EraseLastChar(text, Y);
+      if (!AtLeftEdge(edit)) {
+        EraseLastChar(edit);
       } else if (CurrentField != FirstField) {
         --CurrentField;
         done = true;
@@ -69,17 +72,16 @@ BoundedString<255> EditWrapped(uint8_t X, uint8_t Y, uint8_t FirstField, uint8_t
     // Any key reaching a full line wraps it, a dropped Esc or an extended key too. Words
     // wrapped off the last line would have no line to go to and be lost unseen, so there a
     // full line refuses, as one without a wrap point does.
-    bool full = !done && FieldIsFull(X, MaxLen);
+    bool full = !done && FieldIsFull(edit);
     if (full) {
-      if (CurrentField != LastField && WrapLine(text, X, Y, MaxLen, k)) {
+      if (CurrentField != LastField && WrapLine(edit, k)) {
         ++CurrentField;
         done = true;
       } else {
         RefusalBeep();
       }
     }
-    FinishKey(text, k, done, full, X, MaxLen);
+    FinishKey(edit, k, done, full);
   }
-  HideCursor();
-  return text;
+  return LeaveField(edit);
 }

@@ -117,14 +117,19 @@ keep 27
 confirm
 expect_menu "after the VGA artist form"
 
-# Form 4: the eight-cell fields 8-10 hold longer texts of the earlier forms, cut to the field;
-# line 4 typed full plus one character: the last line has nowhere to wrap to, so that one is
-# refused and the line kept whole, and Enter goes on to the confirmation.
+# Form 4: the eight-cell field 9 holds the ten characters of "Raytracing": shown from its end
+# while it is edited and from its beginning once it is left, nothing drawn past the field, and
+# saved whole; line 4 typed full plus one character: the last line has nowhere to wrap to, so
+# that one is refused and the line kept whole, and Enter goes on to the confirmation.
 e2e_keys 4
 expect_form "DistSite Application Form  - " 70
 keep 7
 erase 7; field "5"
-erase 10; field "no"
+e2e_wait_row 11 "ytracing"
+e2e_row_has 11 "Raytracing" && e2e_fail "field 9 drawn past its 8 cells: $(e2e_row 11)"
+keep 1
+e2e_wait_row 11 "Raytraci"
+e2e_row_has 11 "Raytracin" && e2e_fail "field 9 left: drawn past its 8 cells: $(e2e_row 11)"
 erase 6; field "3"
 keep 6
 erase 15; field "owl hollow"
@@ -139,8 +144,8 @@ e2e_keys Enter
 confirm
 expect_menu "after the DistSite form"
 
-# Form 5: Esc on field 1 stays there; one-cell answers; Enter on field 21 leads to line 1 and
-# Esc there back to field 21 (column 41, row 17).
+# Form 5: Esc on field 1 stays there; one-cell answers, of which field 9 keeps "Raytracing";
+# Enter on field 21 leads to line 1 and Esc there back to field 21 (column 41, row 17).
 e2e_keys 5
 expect_form "KsL ANSi Request Form     - " 69
 esc
@@ -148,7 +153,7 @@ e2e_wait_cursor "25 2"
 erase 9; field "owl"
 keep 6
 erase 1; field "y"
-erase 2; field "n"
+keep 1
 erase 1; field "y"
 keep 10
 erase 3; field "money and source code"

@@ -58,14 +58,6 @@ const LineCase Cases[] = {
      6, 13},
     {"StartingTextOfExactlyMaxLenRefusesFirstKey", "abc", 3, false, "x", false, 1, "abc_", "8771", Enter,
      "abc", 5, 6, 13},
-    // A starting text longer than the field (an answer from a form whose field for the slot is
-    // longer) is cut to the field: nothing beyond it is drawn, and it is edited from its end.
-    {"LongerStartingTextIsCutToTheField", "abcdef", 3, false, "", false, 0, "abc_", "8771", Enter, "abc", 5,
-     6, 13},
-    {"LongerStartingTextRefusesTheFirstKey", "abcdef", 3, false, "x", false, 1, "abc_", "8771", Enter, "abc",
-     5, 6, 13},
-    {"LongerStartingTextErasesFromTheFieldsEnd", "abcdef", 3, false, "x" + Bs + "z", false, 1, "abz_", "8771",
-     Enter, "abz", 5, 6, 13},
     {"BellLengthensTextWithoutUsingACell", "", 3, false, "a\ab" + std::string("c"), false, 0, "Abc_", "3771",
      Enter, "A\abc", 5, 6, 13, 1},
     {"TabShowsAsACell", "", 22, false, "a\tb", true, 0, "A\tb_", "3771", Enter, "A\tb", 5, 6, 13},
@@ -125,6 +117,57 @@ TEST_P(EditLineTest, KeyScript) {
 
 INSTANTIATE_TEST_SUITE_P(Keys, EditLineTest, ::testing::ValuesIn(Cases),
                          [](const ::testing::TestParamInfo<LineCase>& info) { return info.param.name; });
+
+// A starting text longer than the field (an answer from a form whose field for the slot is
+// longer) is kept whole. The field shows as much of it as it has cells: the end while it is
+// edited, where Backspace takes characters off, and the beginning again once it is left.
+// Nothing is drawn beyond the field. The rules stay those of a field the text does not fit:
+// full, so every key but Enter, Esc and Backspace is refused, and Backspace erases the last
+// character of the whole text, with the beep while the field stays full.
+struct LongerCase {
+  const char* name;
+  std::string keys;     // typed into "abcdefgh" in a field of 3 cells
+  std::string editing;  // row Y from column X while the editor waits
+  bool cursorShown;
+  int beeps;
+  std::string text;  // the result after Enter
+  std::string left;  // row Y from column X once the field is left
+};
+
+TEST(EditLine, LongerStartingTextIsKeptWholeAndShownWithinTheField) {
+  const LongerCase cases[] = {
+      {"shown from its end", "", "fgh_", false, 0, "abcdefgh", "abc_"},
+      {"a printable refused", "x", "fgh_", false, 1, "abcdefgh", "abc_"},
+      {"an arrow refused", Up, "fgh_", false, 1, "abcdefgh", "abc_"},
+      {"Backspace takes the last character", Bs, "efg_", false, 1, "abcdefg", "abc_"},
+      {"down to the field's size", Times(5, Bs), "abc_", false, 5, "abc", "abc_"},
+      {"then as any field", Times(6, Bs) + "x", "abx_", false, 5, "abx", "abx_"},
+      {"erased to one", Times(7, Bs), "a  _", true, 5, "a", "a  _"},
+  };
+  for (const LongerCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetProgram();
+    PrepareRow(Y);
+    CurrentField = 5;
+    vpc::PushKeys(c.keys);
+    BoundedString<255> result;
+    ASSERT_TRUE(RunGuarded([&] { result = EditLine(X, Y, "abcdefgh", 3, false); }).scriptEnded);
+    EXPECT_EQ(vpc::RowText(Y, 1, 80), std::string(X - 1, '_') + c.editing + std::string(80 - X - 3, '_'));
+    EXPECT_EQ(vpc::CursorVisible(), c.cursorShown);
+    EXPECT_EQ(Beeps(), c.beeps);
+
+    ResetProgram();
+    PrepareRow(Y);
+    CurrentField = 5;
+    vpc::PushKeys(c.keys + Enter);
+    result = EditLine(X, Y, "abcdefgh", 3, false);
+    EXPECT_EQ(result.View(), c.text);
+    EXPECT_EQ(CurrentField, 6);
+    EXPECT_FALSE(vpc::CursorVisible());
+    EXPECT_EQ(vpc::RowText(Y, 1, 80), std::string(X - 1, '_') + c.left + std::string(80 - X - 3, '_'));
+    EXPECT_EQ(Colours(X, Y, 1), "8");
+  }
+}
 
 TEST(EditLine, LineFeedMovesTheCursorDownAndTypingGoesOnThere) {
   ResetProgram();

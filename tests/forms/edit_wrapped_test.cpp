@@ -81,9 +81,14 @@ const WrapCase Cases[] = {
     {"BackspaceAtStartOfFirstLineDoesNothing", 24, "", Bs, true, Enter, "", 25, 13, "", 0, Row("", 0)},
     {"EscOnFirstLineLeavesTheBlock", 24, "words", "", true, Esc, "words", 23, 27, "", 0, Row("words", 0)},
     // A line can hold more than its cells (the first two lines' slots take 78 characters): the
-    // text is cut to the line, and nothing is drawn beyond column 78.
-    {"LongerStartingTextIsCutToTheLine", 25, A + " " + W + "xy", "", false, Enter, A + " " + W, 26, 13, "", 0,
-     Row(A + " " + W, 0)},
+    // text is kept whole, and nothing is drawn beyond column 78. Left, the line shows its start.
+    {"LongerStartingTextIsKeptWhole", 25, A + " " + W + "xy", "", false, Enter, A + " " + W + "xy", 26, 13,
+     "", 0, Row(A + " " + W, 0)},
+    {"LongerStartingTextWrapsAfterItsLastSpace", 25, A + " " + W + "xy", "", false, "c", A, 26, EarlierKey,
+     W + "xyc", 0, Row(A, 8)},
+    // Backspace erases the last character; the line is still full, so it wraps.
+    {"LongerStartingTextErasesAndWraps", 25, A + " " + W + "xyz", "", false, Bs, A, 26, EarlierKey, W + "xy",
+     0, Row(A, 8)},
     {"NoUpCasing", 24, "", "h", true, Enter, "h", 25, 13, "", 0, Row("h", 0), "71"},
 };
 
@@ -135,6 +140,19 @@ TEST_P(EditWrappedTest, KeyScript) {
 
 INSTANTIATE_TEST_SUITE_P(Keys, EditWrappedTest, ::testing::ValuesIn(Cases),
                          [](const ::testing::TestParamInfo<WrapCase>& info) { return info.param.name; });
+
+// While a longer line is edited it shows its last 76 characters.
+TEST(EditWrapped, LongerStartingTextShowsItsEndWhileEdited) {
+  ResetProgram();
+  PrepareRow(21);
+  CurrentField = 25;
+  vpc::PushKeys("c");  // no space to wrap at: refused
+  const std::string init = NoSpace + "xyz";
+  ASSERT_TRUE(RunGuarded([&] { EditWrapped(X, 21, FirstField, LastField, init, MaxLen); }).scriptEnded);
+  EXPECT_EQ(vpc::RowText(21, 1, 80), "__" + init.substr(3) + "__");
+  EXPECT_EQ(Beeps(), 1);
+  EXPECT_FALSE(vpc::CursorVisible());
+}
 
 TEST(EditWrapped, BlanksInTheCurrentAttributeThroughColumn79) {
   ResetProgram();

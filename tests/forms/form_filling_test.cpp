@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -186,8 +187,9 @@ TEST_F(FormFillingTest, ASecondFormStartsWithTheFirstFormsAnswers) {
 }
 
 // Some slots are edited to different lengths on different forms. An answer longer than the
-// field it is shown in is cut to the field: nothing outside the field changes on the screen,
-// Backspace takes its last visible character, and the save holds what was shown.
+// field it is shown in is kept whole: the field shows its end while it is edited and its
+// beginning once it is left, nothing outside the field changes on the screen, Backspace takes
+// the last character of the whole answer, and the report holds the answer as it stands.
 struct LongAnswerCase {
   const char* name;
   char menuKey;
@@ -195,53 +197,77 @@ struct LongAnswerCase {
   std::string earlier;  // left in the slot by another form
   uint8_t x, y, limit;
   std::size_t reportLine;
-  std::string saved;
+  std::string label;
 };
 
 class LongAnswerTest : public FormFillingTest, public ::testing::WithParamInterface<LongAnswerCase> {
  protected:
-  // Up to the field, then Backspace and a character; the editor is left waiting there.
-  std::string KeysToTheField() const {
+  // Up to the field, then the keys; the editor is left waiting there.
+  std::string KeysToTheField(const std::string& keys) const {
     const LongAnswerCase& c = GetParam();
-    return std::string("x") + c.menuKey + std::string(c.field - 1u, '\r') + "\b!";
+    return std::string("x") + c.menuKey + std::string(c.field - 1u, '\r') + keys;
+  }
+  // The screen is the form's but for the cells of the field.
+  void OnlyTheFieldDiffers() const {
+    const LongAnswerCase& c = GetParam();
+    const uint8_t* form = FormScreen(static_cast<FormKind>(c.menuKey - '1'));
+    const std::vector<uint8_t> page = vpc::Page();
+    for (int row = 1; row <= 25; ++row)
+      for (int column = 1; column <= 80; ++column) {
+        if (row == c.y && column >= c.x && column < c.x + c.limit) continue;
+        if (row == 2 && column >= 69 && column <= 78) continue;  // the date stamp
+        const std::size_t at = static_cast<std::size_t>((row - 1) * 160 + (column - 1) * 2);
+        ASSERT_EQ(page[at], form[at]) << "column " << column << ", row " << row;
+        ASSERT_EQ(page[at + 1], form[at + 1]) << "column " << column << ", row " << row;
+      }
+  }
+  std::string Field() const {
+    const LongAnswerCase& c = GetParam();
+    return vpc::RowText(c.y, c.x, c.x + c.limit - 1);
+  }
+  std::string Saved(const std::string& keys) {
+    const LongAnswerCase& c = GetParam();
+    ResetProgram();
+    std::remove("KSL.APP");
+    StoreAnswer(c.field, c.earlier);
+    RunResult result = FillFromMenu(KeysToTheField(keys) + std::string(27u - c.field + 1u, '\r') + "\r\x1b");
+    EXPECT_TRUE(result.halted);
+    return Lines(AppFile())[c.reportLine];
   }
 };
 
 void PrintTo(const LongAnswerCase& c, std::ostream* out) { *out << c.name; }
 
-TEST_P(LongAnswerTest, IsCutToTheFieldShownThereOnlyAndSavedAsShown) {
+TEST_P(LongAnswerTest, IsKeptWholeAndShownWithinTheField) {
   const LongAnswerCase& c = GetParam();
   StoreAnswer(c.field, c.earlier);
-  vpc::PushKeys(KeysToTheField());
+  vpc::PushKeys(KeysToTheField("!"));
   ASSERT_TRUE(RunWholeProgram().scriptEnded);
-  const std::string shown = c.earlier.substr(0, c.limit - 1u) + "!";
-  EXPECT_EQ(vpc::RowText(c.y, c.x, c.x + c.limit - 1), shown);
-  EXPECT_FALSE(vpc::CursorVisible()) << "the field is full again";
-  EXPECT_TRUE(vpc::Tones().empty()) << "Backspace works from the text's visible end";
-  const uint8_t* form = FormScreen(static_cast<FormKind>(c.menuKey - '1'));
-  const std::vector<uint8_t> page = vpc::Page();
-  for (int row = 1; row <= 25; ++row)
-    for (int column = 1; column <= 80; ++column) {
-      if (row == c.y && column >= c.x && column < c.x + c.limit) continue;
-      const std::size_t at = static_cast<std::size_t>((row - 1) * 160 + (column - 1) * 2);
-      ASSERT_EQ(page[at], form[at]) << "column " << column << ", row " << row;
-      ASSERT_EQ(page[at + 1], form[at + 1]) << "column " << column << ", row " << row;
-    }
+  EXPECT_EQ(Field(), c.earlier.substr(c.earlier.size() - c.limit)) << "its end while it is edited";
+  EXPECT_FALSE(vpc::CursorVisible()) << "the field is full";
+  EXPECT_EQ(vpc::Tones().size(), 1u) << "a typed key is refused";
+  OnlyTheFieldDiffers();
 
   ResetProgram();
   StoreAnswer(c.field, c.earlier);
-  RunResult result = FillFromMenu(KeysToTheField() + std::string(27u - c.field + 1u, '\r') + "\r\x1b");
-  ASSERT_TRUE(result.halted);
-  EXPECT_EQ(StoredAnswer(c.field), shown);
-  EXPECT_EQ(Lines(AppFile())[c.reportLine], c.saved + shown);
+  vpc::PushKeys(KeysToTheField("\r"));  // the next field waits
+  ASSERT_TRUE(RunWholeProgram().scriptEnded);
+  EXPECT_EQ(Field(), c.earlier.substr(0, c.limit)) << "its beginning once it is left";
+  EXPECT_EQ(StoredAnswer(c.field), c.earlier);
+  EXPECT_EQ(Saved(""), c.label + c.earlier);
+  // Backspace takes the answer's last character, not the last one shown.
+  EXPECT_EQ(Saved("\b"), c.label + c.earlier.substr(0, c.earlier.size() - 1));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     EarlierForms, LongAnswerTest,
     ::testing::Values(
-        // A Coder's 18 years of coding in the DistSite's field of 8, next to the divider.
-        LongAnswerCase{"CoderYearsInTheDistSiteField", '4', 8, "eighteen-chars-xyz", 30, 10, 8, 12,
+        // An artist's 18 characters of years drawing in the DistSite's field of 8, next to the
+        // divider, and in the request's field of 1.
+        LongAnswerCase{"ArtistYearsInTheDistSiteField", '4', 8, "Twenty years drawi", 30, 10, 8, 12,
                        "Years BBS'ing   : "},
+        LongAnswerCase{"ArtistYearsInTheRequestField", '5', 8, "Twenty years drawi", 17, 10, 1, 12,
+                       "Logo (Y/N)      : "},
         // The request's way of paying (38) in the artist's field 21, which ends at column 78.
         LongAnswerCase{"WayOfPayingInTheArtistField", '1', 21, "Money, Source Code, Art and Uploads...", 57,
                        15, 22, 32, "Logo's Drawn    : "},

@@ -140,7 +140,7 @@ Modem BPS       : 14400
 Type of CPU     : 486DX2-66
 
 Years BBS'ing   : 5
-Pay for LD calls: No
+Pay for LD calls: Raytracing
 Call's a day    : 3
 
 Best Boards On :
@@ -183,7 +183,7 @@ Modem BPS       : 14400
 Type of CPU     : 486DX2-66
 
 Logo (Y/N)      : Y
-Drawing (Y/N)   : N
+Drawing (Y/N)   : Raytracing
 Poem (Y/N)      : Y
 
 Best Boards On :

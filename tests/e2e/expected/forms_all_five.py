@@ -128,13 +128,12 @@ vga.update({
     "LastWords4": "move down",
 })
 
-# Form 4, "4": fields 8-10 (eight cells here; field 9 starts with ten characters, cut to
-# eight) erased and retyped. Line 4 erased and typed full plus one: the last line does not
-# wrap, so the "!" is refused and the line keeps "forever".
+# Form 4, "4": fields 8 and 10 (eight cells here) erased and retyped; field 9 keeps the ten
+# characters of "Raytracing", saved whole. Line 4 erased and typed full plus one: the last line
+# does not wrap, so the "!" is refused and the line keeps "forever".
 dist = dict(vga)
 dist.update({
     "FormSpecific1": "5",
-    "FormSpecific2": "No",
     "FormSpecific3": "3",
     "BbsName": "Owl hollow",
     "FormSpecific4": "KsL",
@@ -143,14 +142,14 @@ dist.update({
     "LastWords4": "this fourth line is typed until it is full and the last word is lost forever",
 })
 
-# Form 5, "5": Esc on field 1 first; y, n, y in the one-cell fields become Y, N, Y; field 21
+# Form 5, "5": Esc on field 1 first; y and y in the one-cell fields 8 and 10 become Y and Y,
+# field 9 keeps "Raytracing" whole; field 21
 # retyped; Esc on line 1 back to field 21 and Enter to line 1 again; "; bye" fills line 1,
 # " now" wraps "bye " over line 2's old text. Slots 5 and 6 are not reported.
 request = dict(dist)
 request.update({
     "Handle": "Owl",
     "FormSpecific1": "Y",
-    "FormSpecific2": "N",
     "FormSpecific3": "Y",
     "FormSpecific4": "Money and source code",
     "LastWords1": "coding is my life and I spent many nights on a tiny intro for you, hope;",
