@@ -19,8 +19,12 @@ uint8_t FieldColour(char c) {
   }
 }
 
+// A paste into a full field is hundreds of refused keys: each waiting out its tone held the
+// program (and a caller's line) for 25 ms a key. Where more keys wait, the tone is cut short
+// by the next one at once, so a burst is worked off at full speed; the last refusal sounds
+// whole.
 void RefusalBeep() {
   StartTone(150);
-  DelayMs(25);
+  if (!KeyAvailable()) DelayMs(25);
   StopTone();
 }

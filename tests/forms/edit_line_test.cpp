@@ -169,6 +169,27 @@ TEST(EditLine, LongerStartingTextIsKeptWholeAndShownWithinTheField) {
   }
 }
 
+// A paste into a full field: every refused key beeps, but none waits out its tone while the
+// next one is already there, so the burst takes no time and the Enter after it acts at once.
+// The last refusal, with no key after it, sounds its whole 25 ms.
+TEST(EditLine, ABurstIntoAFullFieldIsWorkedOffAtOnce) {
+  ResetProgram();
+  CurrentField = 1;
+  vpc::PushKeys(std::string(22, 'a') + std::string(300, 'x') + Enter);
+  BoundedString<255> text = EditLine(16, 2, "", 22, false);
+  EXPECT_EQ(text.View(), "A" + std::string(21, 'a'));
+  EXPECT_EQ(CurrentField, 2);
+  EXPECT_EQ(Beeps(), 300);
+  EXPECT_EQ(vpc::NowMs(), 0u) << "the burst held the program";
+
+  ResetProgram();
+  vpc::PushKeys(std::string(22, 'a') + std::string(300, 'x'));
+  ASSERT_TRUE(RunGuarded([] { EditLine(16, 2, "", 22, false); }).scriptEnded);
+  ASSERT_EQ(Beeps(), 300);
+  EXPECT_EQ(vpc::Tones().back().durationMs, 25u);
+  EXPECT_EQ(vpc::NowMs(), 25u);
+}
+
 TEST(EditLine, LineFeedMovesTheCursorDownAndTypingGoesOnThere) {
   ResetProgram();
   vpc::PushKeys("a\nb\r");

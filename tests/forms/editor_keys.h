@@ -37,11 +37,12 @@ inline void PrepareRow(int row) {
   ASSERT_EQ(TextAttribute, 0x07);
 }
 
-// Every refusal beep is 150 Hz for 25 ms; returns how many there were.
+// Every refusal beep is 150 Hz for 25 ms, or cut short at once when another key waits; returns
+// how many there were.
 inline int Beeps() {
   for (const vpc::Tone& tone : vpc::Tones()) {
     EXPECT_EQ(tone.hertz, 150);
-    EXPECT_EQ(tone.durationMs, 25u);
+    EXPECT_TRUE(tone.durationMs == 25u || tone.durationMs == 0u) << tone.durationMs;
   }
   return static_cast<int>(vpc::Tones().size());
 }

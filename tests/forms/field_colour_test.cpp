@@ -26,4 +26,16 @@ TEST(RefusalBeep, Is150HzFor25Ms) {
   EXPECT_EQ(vpc::Log().back(), "notone");
 }
 
+// The next key already waits: the tone is cut short at once, and the key is left for its reader.
+TEST(RefusalBeep, IsCutShortByAKeyThatWaits) {
+  ResetProgram();
+  vpc::PushKeys("x");
+  RefusalBeep();
+  ASSERT_EQ(vpc::Tones().size(), 1u);
+  EXPECT_EQ(vpc::Tones()[0].hertz, 150);
+  EXPECT_EQ(vpc::Tones()[0].durationMs, 0u);
+  EXPECT_EQ(vpc::NowMs(), 0u);
+  EXPECT_EQ(vpc::KeysLeft(), 1u);
+}
+
 }  // namespace
