@@ -21,7 +21,8 @@ hold_lock() {
 }
 
 
-# A fresh run waiting for the lock at the save of form 2.
+# A fresh run waiting for the lock at the save of form 2; $1 Enters at the confirmation, in
+# one write (those after the first are typed before the wait: an Enter held).
 reach_wait() {
   e2e_tmux kill-server 2>/dev/null
   stop_holder
@@ -31,7 +32,7 @@ reach_wait() {
   local i
   for i in $(seq 27); do e2e_keys Enter; done
   e2e_wait_row 19 "Hey you,"
-  e2e_keys Enter
+  e2e_keys -N "${1:-1}" Enter
   e2e_wait_row 25 "$NOTE" 5
 }
 
@@ -86,8 +87,9 @@ grep -aqi 'Handle          : zeus' "${spools[0]}" || e2e_fail "hang-up during th
 echo "ok: hang-up during the wait: $result, the report kept in ${spools[0]}"
 
 # A lock that is never freed: after 30 s the report waits in a spool file, the bottom row says
-# where until a key is pressed, and the next save, once the lock is free, adds it first.
-reach_wait
+# where until a key typed after it is pressed (not the Enters held before the wait, which the
+# menu reads first), and the next save, once the lock is free, adds it first.
+reach_wait 4
 e2e_wait_row 25 "Still locked: report kept in KSL.APP.spool-" 40
 e2e_wait_row 4 "Apply as ANSi-artist"
 [ -f rc ] && e2e_fail "lock held: the program ended (exit code $(cat rc))"

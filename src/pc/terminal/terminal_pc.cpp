@@ -6,6 +6,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -264,10 +265,16 @@ uint8_t ReadKeyCode() {
     EndIfTimeUp();
   }
   EndIfTimeUp();
-  // A note left standing (ShowNote) has been read once a key comes.
+  // A note left standing (ShowNote) has been read once a key typed after it comes; those typed
+  // before it (fewer, where some have been dropped since) go first.
   if (terminal.noteStands) {
-    terminal.noteStands = false;
-    terminal.note.clear();
+    terminal.keysBeforeNote = std::min(terminal.keysBeforeNote, KeysBuffered(terminal.keyboard));
+    if (terminal.keysBeforeNote > 0) {
+      --terminal.keysBeforeNote;
+    } else {
+      terminal.noteStands = false;
+      terminal.note.clear();
+    }
   }
   return TakeKey(terminal.keyboard);
 }

@@ -43,11 +43,15 @@ bool LockFile(int descriptor, std::string_view note, uint32_t milliseconds) {
   return locked;
 }
 
-// Cleared by ReadKeyCode; until then the door's own notes (time left, idle) wait.
+// Cleared by ReadKeyCode once a key typed after the note is read; until then the door's own
+// notes (time left, idle) wait. Keys typed before it (an Enter held past the end of a form)
+// were not typed at it: what has come in by the time it shows is left to be read first.
 void ShowNote(std::string_view note) {
   terminal.note = note;
   terminal.noteStands = true;
   term::Present();
+  term::Pump(0);
+  terminal.keysBeforeNote = KeysBuffered(terminal.keyboard);
 }
 
 // Standard error on the user's own terminal would be drawn over: then the screen's note says it.

@@ -27,9 +27,10 @@ inline constexpr int HangUpExitCode = 128 + 1;
 
 // Everything the terminal PC knows, in one place.
 struct Terminal {
-  ScreenState screen;       // what the terminal shows and takes, and what the way out must undo
-  std::string note;         // a line of the terminal PC's own over the bottom row, or empty
-  bool noteStands = false;  // the note stays until the next key is read (pc::ShowNote)
+  ScreenState screen;              // what the terminal shows and takes, and what the way out must undo
+  std::string note;                // a line of the terminal PC's own over the bottom row, or empty
+  bool noteStands = false;         // the note stays until a key typed after it is read (pc::ShowNote)
+  std::size_t keysBeforeNote = 0;  // codes that were typed before it and are still to be read
 
   // Output.
   std::string pending;      // bytes that go out with the next frame
