@@ -66,6 +66,13 @@ uint32_t SecondsOfMinutes(uint32_t minutes) {
   return minutes > MaxSecondsLeft / 60 ? MaxSecondsLeft : minutes * 60;
 }
 
+// The seconds left where a file gives them (the finer count), else its minutes: a board that
+// leaves the seconds 0 beside its minutes means these.
+uint32_t SecondsLeft(std::optional<uint32_t> seconds, std::optional<uint32_t> minutes) {
+  return seconds && (*seconds > 0 || !minutes) ? std::min(*seconds, MaxSecondsLeft)
+                                               : SecondsOfMinutes(*minutes);
+}
+
 std::string Lower(std::string_view text) {
   std::string lower(text);
   for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -101,6 +108,16 @@ DropFile TooShort(std::string_view kind, std::size_t lineCount, const std::strin
                              ends + ", and the door needs lines 1 to " + std::to_string(N));
 }
 
+// A descriptor number as DOOR32.SYS gives it: a board that runs its doors on standard input and
+// output writes -1 (ENiGMA½ with comm type 2 all the same) or 0.
+std::optional<int64_t> Handle(std::string_view text) {
+  text = Trimmed(text);
+  int64_t value = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || end != text.data() + text.size() || error != std::errc{}) return std::nullopt;
+  return value;
+}
+
 // DOOR32.SYS: comm type, handle, baud, board, user number, real name, handle, security level,
 // minutes left, emulation, node.
 DropFile ParseDoor32(const std::vector<std::string_view>& lines) {
@@ -111,7 +128,7 @@ DropFile ParseDoor32(const std::vector<std::string_view>& lines) {
   if (lines.size() < std::size(Names)) return TooShort(Kind, lines.size(), Names);
   std::optional<uint32_t> comm = Number(lines[0]);
   if (!comm || *comm > 2) return Malformed(Kind, LineSays(1, "comm type") + " is not 0, 1 or 2");
-  std::optional<uint32_t> handle = Number(lines[1]);
+  std::optional<int64_t> handle = Handle(lines[1]);
   if (*comm == 2 && (!handle || *handle > INT32_MAX))
     return Malformed(Kind, LineSays(2, "socket handle") + " is not a descriptor number");
   std::optional<uint32_t> minutes = Number(lines[8]);
@@ -122,11 +139,13 @@ DropFile ParseDoor32(const std::vector<std::string_view>& lines) {
   Caller& caller = file.caller;
   caller.kind = DropKind::Door32;
   caller.commType = static_cast<CommType>(*comm);
-  if (*comm == 2) caller.socket = static_cast<int>(*handle);
+  if (*comm == 2 && *handle > 0) caller.socket = static_cast<int>(*handle);
+  caller.boardSpeaksTelnet = Trimmed(lines[3]).starts_with("Synchronet");
   caller.realName = Name(lines[5]);
   caller.handle = Name(lines[6]);
   caller.secondsLeft = SecondsOfMinutes(*minutes);
   caller.cursorAddressing = *emulation != 0;
+  if (lines.size() > 10) caller.node = Number(lines[10]).value_or(0);
   return file;
 }
 
@@ -149,9 +168,8 @@ DropFile ParseDoorSys(const std::vector<std::string_view>& lines) {
   caller.kind = DropKind::DoorSys;
   caller.realName = Name(lines[9]);
   if (lines.size() >= 36) caller.handle = Name(lines[35]);
-  // The seconds are the finer count; a board that leaves them 0 beside its minutes means these.
-  caller.secondsLeft =
-      seconds && (*seconds > 0 || !minutes) ? std::min(*seconds, MaxSecondsLeft) : SecondsOfMinutes(*minutes);
+  caller.node = Number(lines[3]).value_or(0);
+  caller.secondsLeft = SecondsLeft(seconds, minutes);
   std::string graphics = Lower(Trimmed(lines[19]));
   caller.cursorAddressing = graphics != "ng" && graphics != "7e";
   return file;
@@ -181,6 +199,76 @@ DropFile ParseDorInfo(const std::vector<std::string_view>& lines) {
   return file;
 }
 
+// CHAIN.TXT (WWIV): user number, alias, real name, call sign, age, gender, gold, last on,
+// columns, rows, security level, co-sysop, sysop, line 14 ANSI (1 or 0), remote, line 16 the
+// seconds left, then the board's directories, its name and the call's figures.
+DropFile ParseChain(const std::vector<std::string_view>& lines) {
+  constexpr std::string_view Kind = "CHAIN.TXT";
+  static constexpr std::string_view Names[] = {
+      "user number", "alias", "real name",      "call sign", "age",   "gender", "gold",   "last on",
+      "columns",     "rows",  "security level", "co-sysop",  "sysop", "ANSI",   "remote", "seconds left"};
+  if (lines.size() < std::size(Names)) return TooShort(Kind, lines.size(), Names);
+  std::optional<uint32_t> ansi = Number(lines[13]);
+  if (!ansi || *ansi > 1) return Malformed(Kind, LineSays(14, "ANSI") + " is not 1 or 0");
+  std::optional<uint32_t> seconds = Number(lines[15]);
+  if (!seconds) return Malformed(Kind, LineSays(16, "seconds left") + " is not a number");
+  DropFile file;
+  Caller& caller = file.caller;
+  caller.kind = DropKind::Chain;
+  caller.handle = Name(lines[1]);
+  caller.realName = Name(lines[2]);
+  caller.secondsLeft = std::min(*seconds, MaxSecondsLeft);
+  caller.cursorAddressing = *ansi == 1;
+  return file;
+}
+
+// SFDOORS.DAT (Spitfire): user number, the user's name, password, first name, baud, port,
+// line 7 the minutes left, the time of day, the door's directory, line 10 ANSI (TRUE or
+// FALSE), ..., line 25 the node.
+DropFile ParseSfDoors(const std::vector<std::string_view>& lines) {
+  constexpr std::string_view Kind = "SFDOORS.DAT";
+  static constexpr std::string_view Names[] = {"user number", "user's name", "password",     "first name",
+                                               "baud rate",   "port",        "minutes left", "time of day",
+                                               "directory",   "ANSI"};
+  if (lines.size() < std::size(Names)) return TooShort(Kind, lines.size(), Names);
+  std::optional<uint32_t> minutes = Number(lines[6]);
+  if (!minutes) return Malformed(Kind, LineSays(7, "minutes left") + " is not a number");
+  const std::string ansi = Lower(Trimmed(lines[9]));
+  if (ansi != "true" && ansi != "false")
+    return Malformed(Kind, LineSays(10, "ANSI") + " is not TRUE or FALSE");
+  DropFile file;
+  Caller& caller = file.caller;
+  caller.kind = DropKind::SfDoors;
+  caller.handle = Name(lines[1]);
+  caller.secondsLeft = SecondsOfMinutes(*minutes);
+  caller.cursorAddressing = ansi == "true";
+  if (lines.size() > 24) caller.node = Number(lines[24]).value_or(0);
+  return file;
+}
+
+// CALLINFO.BBS (Wildcat!): the user's name, a baud code, location, security level, line 5 the
+// minutes left, line 6 COLOR or MONO (no ANSI), password, user number, line 9 the seconds left.
+DropFile ParseCallInfo(const std::vector<std::string_view>& lines) {
+  constexpr std::string_view Kind = "CALLINFO.BBS";
+  static constexpr std::string_view Names[] = {"user's name",    "baud code",    "location",
+                                               "security level", "minutes left", "colour",
+                                               "password",       "user number",  "seconds left"};
+  if (lines.size() < std::size(Names)) return TooShort(Kind, lines.size(), Names);
+  std::optional<uint32_t> minutes = Number(lines[4]);
+  std::optional<uint32_t> seconds = Number(lines[8]);
+  if (!seconds && !minutes) return Malformed(Kind, LineSays(9, "seconds left") + " is not a number");
+  const std::string colour = Lower(Trimmed(lines[5]));
+  if (colour != "color" && colour != "mono")
+    return Malformed(Kind, LineSays(6, "colour") + " is not COLOR or MONO");
+  DropFile file;
+  Caller& caller = file.caller;
+  caller.kind = DropKind::CallInfo;
+  caller.handle = Name(lines[0]);
+  caller.secondsLeft = SecondsLeft(seconds, minutes);
+  caller.cursorAddressing = colour == "color";
+  return file;
+}
+
 std::string_view BaseName(std::string_view path) {
   std::size_t slash = path.rfind('/');
   return slash == std::string_view::npos ? path : path.substr(slash + 1);
@@ -194,6 +282,9 @@ DropFile ParseDropFile(std::string_view fileName, std::string_view bytes) {
   if (name == "door32.sys") return ParseDoor32(lines);
   if (name == "door.sys") return ParseDoorSys(lines);
   if (name.starts_with("dorinfo") && name.ends_with(".def")) return ParseDorInfo(lines);
+  if (name == "chain.txt") return ParseChain(lines);
+  if (name == "sfdoors.dat") return ParseSfDoors(lines);
+  if (name == "callinfo.bbs") return ParseCallInfo(lines);
   // A name of the sysop's own: the first lines tell the kind.
   if (!lines.empty() && ComPort(lines[0])) return ParseDoorSys(lines);
   if (lines.size() >= 4 && ComPort(lines[3])) return ParseDorInfo(lines);

@@ -189,6 +189,176 @@ TEST(DropFile, EachKindWithEitherLineEnd) {
   }
 }
 
+// As ENiGMA½ wrote it for a stdio door (recorded/enigma/README.md): comm type 2 with handle -1.
+TEST(DropFile, EnigmasDoor32AsRecordedIsAStdioDoor) {
+  DropFile file = door::ReadDropFile(TEST_SOURCE_DIR "/door/recorded/enigma/door32.sys");
+  ASSERT_EQ(file.failure, DropFile::None) << file.error;
+  const Caller& caller = file.caller;
+  EXPECT_EQ(caller.kind, DropKind::Door32);
+  EXPECT_EQ(caller.commType, CommType::Telnet);
+  EXPECT_EQ(caller.socket, -1);  // standard input and output
+  EXPECT_FALSE(caller.boardSpeaksTelnet);
+  EXPECT_EQ(caller.handle, "SpaceDog");
+  EXPECT_EQ(caller.realName, "Hans Mueller");
+  EXPECT_EQ(caller.secondsLeft, 546u * 60);
+  EXPECT_EQ(caller.node, 1u);
+  // A handle of 0 (no descriptor a board hands over: it is standard input) is the same.
+  std::vector<std::string> zero = Door32;
+  zero[1] = "0";
+  EXPECT_EQ(door::ParseDropFile("DOOR32.SYS", Join(zero, "\r\n")).caller.socket, -1);
+}
+
+// Synchronet (since 2019) hands a socket door a socket of plain data: it names itself on line 4.
+TEST(DropFile, SynchronetSpeaksTelnetItself) {
+  std::vector<std::string> synchronet = Door32;
+  synchronet[3] = "Synchronet BBS for Linux  Version 3.21a";
+  EXPECT_TRUE(door::ParseDropFile("door32.sys", Join(synchronet, "\n")).caller.boardSpeaksTelnet);
+  std::vector<std::string> mystic = Door32;
+  mystic[3] = "Mystic BBS v1.12 A48";
+  EXPECT_FALSE(door::ParseDropFile("door32.sys", Join(mystic, "\n")).caller.boardSpeaksTelnet);
+}
+
+// CHAIN.TXT, SFDOORS.DAT and CALLINFO.BBS, line for line as Synchronet's xtrn_sec.cpp writes them.
+std::vector<std::string> Chain() {
+  return {"12",
+          "SPACEDOG",
+          "HANS M\x99LLER",
+          "",
+          "36",
+          "M",
+          "0",
+          "12/24/26",
+          "80",
+          "25",
+          "50",
+          "0",
+          "0",
+          "1",
+          "1",
+          "2520",
+          "/sbbs/node1/",
+          "/sbbs/data/",
+          "node.log",
+          "38400",
+          "1",
+          "KsL WHQ",
+          "Jan",
+          "3600",
+          "12",
+          "0",
+          "0",
+          "0",
+          "0",
+          "8N1"};
+}
+std::vector<std::string> SfDoors() {
+  return {"12",    "SpaceDog", "secret", "SpaceDog", "38400",    "1",      "42", "3600",  "/sbbs/node1/",
+          "TRUE",  "50",       "0",      "0",        "60",       "3500",   "0",  "FALSE", "FALSE",
+          "FALSE", "38400",    "FALSE",  "0",        "0",        "3",      "3",  "10",    "0",
+          "0",     "0",        "0",      "0",        "555-1234", "Hamburg"};
+}
+std::vector<std::string> CallInfo() {
+  return {"SpaceDog",
+          "6",
+          "Hamburg",
+          "50",
+          "42",
+          "COLOR",
+          "secret",
+          "12",
+          "2520",
+          "01:00",
+          "01:00 01/01/27",
+          "",
+          "0",
+          "10",
+          "0",
+          "0",
+          "555-1234",
+          "12/24/26 23:00",
+          "NOVICE",
+          "All"};
+}
+
+TEST(DropFile, TextFormsOfOtherBoards) {
+  std::vector<std::string> chainAscii = Chain();
+  chainAscii[13] = "0";
+  std::vector<std::string> mono = CallInfo();
+  mono[5] = "MONO";
+  std::vector<std::string> noSeconds = CallInfo();
+  noSeconds[8] = "";
+  std::vector<std::string> sfAscii = SfDoors();
+  sfAscii[9] = "FALSE";
+  const Good cases[] = {
+      {"CHAIN.TXT", "CHAIN.TXT", Join(Chain(), "\r\n"), DropKind::Chain, CommType::Local, -1,
+       "HANS M\x99LLER", "SPACEDOG", 2520, true},
+      {"chain.txt with LF, no ANSI", "/bbs/chain.txt", Join(chainAscii, "\n"), DropKind::Chain,
+       CommType::Local, -1, "HANS M\x99LLER", "SPACEDOG", 2520, false},
+      {"SFDOORS.DAT", "SFDOORS.DAT", Join(SfDoors(), "\r\n"), DropKind::SfDoors, CommType::Local, -1, "",
+       "SpaceDog", 42 * 60, true},
+      {"sfdoors.dat, no ANSI", "sfdoors.dat", Join(sfAscii, "\n"), DropKind::SfDoors, CommType::Local, -1, "",
+       "SpaceDog", 42 * 60, false},
+      {"CALLINFO.BBS", "CALLINFO.BBS", Join(CallInfo(), "\r\n"), DropKind::CallInfo, CommType::Local, -1, "",
+       "SpaceDog", 2520, true},
+      {"callinfo.bbs, MONO", "callinfo.bbs", Join(mono, "\r\n"), DropKind::CallInfo, CommType::Local, -1, "",
+       "SpaceDog", 2520, false},
+      {"CALLINFO.BBS, no seconds: the minutes", "CALLINFO.BBS", Join(noSeconds, "\r\n"), DropKind::CallInfo,
+       CommType::Local, -1, "", "SpaceDog", 42 * 60, true},
+  };
+  for (const Good& c : cases) {
+    SCOPED_TRACE(c.what);
+    DropFile file = door::ParseDropFile(c.name, c.bytes);
+    ASSERT_EQ(file.failure, DropFile::None) << file.error;
+    const Caller& caller = file.caller;
+    EXPECT_EQ(caller.kind, c.kind);
+    EXPECT_EQ(caller.socket, -1);
+    EXPECT_EQ(caller.realName, c.realName);
+    EXPECT_EQ(caller.handle, c.handle);
+    EXPECT_EQ(caller.secondsLeft, c.secondsLeft);
+    EXPECT_EQ(caller.cursorAddressing, c.cursorAddressing);
+  }
+  EXPECT_EQ(door::ParseDropFile("SFDOORS.DAT", Join(SfDoors(), "\n")).caller.node, 3u);
+
+  auto set = [](std::vector<std::string> lines, std::size_t index, std::string value) {
+    lines[index] = value;
+    return lines;
+  };
+  auto with = [&](std::vector<std::string> lines, std::size_t index, std::string value) {
+    return Join(set(lines, index, value), "\r\n");
+  };
+  std::vector<std::string> shortChain = Chain();
+  shortChain.resize(15);
+  struct Bad {
+    const char* what;
+    std::string name, bytes, error;
+  } bad[] = {
+      {"short CHAIN.TXT", "CHAIN.TXT", Join(shortChain, "\n"),
+       "not a valid CHAIN.TXT: line 16 (seconds left) is missing; the file ends after line 15, and the door "
+       "needs lines 1 to 16"},
+      {"CHAIN.TXT ANSI 2", "CHAIN.TXT", with(Chain(), 13, "2"),
+       "not a valid CHAIN.TXT: line 14 (ANSI) is not 1 or 0"},
+      {"CHAIN.TXT time", "CHAIN.TXT", with(Chain(), 15, "lots"),
+       "not a valid CHAIN.TXT: line 16 (seconds left) is not a number"},
+      {"empty SFDOORS.DAT", "SFDOORS.DAT", "",
+       "not a valid SFDOORS.DAT: line 1 (user number) is missing; the file is empty, and the door needs "
+       "lines 1 to 10"},
+      {"SFDOORS.DAT minutes", "SFDOORS.DAT", with(SfDoors(), 6, "x"),
+       "not a valid SFDOORS.DAT: line 7 (minutes left) is not a number"},
+      {"SFDOORS.DAT ANSI", "SFDOORS.DAT", with(SfDoors(), 9, "1"),
+       "not a valid SFDOORS.DAT: line 10 (ANSI) is not TRUE or FALSE"},
+      {"CALLINFO.BBS colour", "CALLINFO.BBS", with(CallInfo(), 5, "ANSI"),
+       "not a valid CALLINFO.BBS: line 6 (colour) is not COLOR or MONO"},
+      {"CALLINFO.BBS time", "CALLINFO.BBS", Join(set(set(CallInfo(), 4, ""), 8, "x"), "\r\n"),
+       "not a valid CALLINFO.BBS: line 9 (seconds left) is not a number"},
+  };
+  for (const Bad& c : bad) {
+    SCOPED_TRACE(c.what);
+    DropFile file = door::ParseDropFile(c.name, c.bytes);
+    EXPECT_EQ(file.failure, DropFile::Malformed);
+    EXPECT_EQ(file.error, c.error);
+  }
+}
+
 TEST(DropFile, MalformedOnesAreNamedWithTheirLine) {
   auto with = [](std::vector<std::string> lines, std::size_t index, std::string value) {
     lines[index] = value;
@@ -217,8 +387,6 @@ TEST(DropFile, MalformedOnesAreNamedWithTheirLine) {
       {"comm type a word", "DOOR32.SYS", with(Door32, 0, "telnet"),
        "not a valid DOOR32.SYS: line 1 (comm type) is not 0, 1 or 2"},
       {"socket handle not a number", "DOOR32.SYS", with(Door32, 1, "socket"),
-       "not a valid DOOR32.SYS: line 2 (socket handle) is not a descriptor number"},
-      {"socket handle negative", "DOOR32.SYS", with(Door32, 1, "-1"),
        "not a valid DOOR32.SYS: line 2 (socket handle) is not a descriptor number"},
       {"socket handle too large", "DOOR32.SYS", with(Door32, 1, "4294967295"),
        "not a valid DOOR32.SYS: line 2 (socket handle) is not a descriptor number"},
