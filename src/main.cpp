@@ -10,6 +10,7 @@
 
 #include "app/driver.h"
 #include "door/command_line.h"
+#include "door/door_log.h"
 #include "door/drop_file.h"
 #include "door/time_limits.h"
 #include "pc/terminal/terminal_pc.h"
@@ -40,6 +41,11 @@ bool IsConnectedSocket(int fd) {
 pc::DoorSession DoorOf(const door::Options& options, door::Caller& caller) {
   pc::DoorSession session;
   session.idleSeconds = options.idleSeconds.value_or(0);
+  if (!options.logFile.empty()) {
+    std::string why;
+    session.logFd = door::OpenDoorLog(options.logFile, why);
+    if (session.logFd < 0) Refuse("--log " + why, door::DropFileUnreadableExitCode);
+  }
   if (options.dropFile.empty()) return session;
   door::DropFile file = door::ReadDropFile(options.dropFile);
   if (file.failure != door::DropFile::None) Refuse(file.error, file.ExitCode());
@@ -47,9 +53,14 @@ pc::DoorSession DoorOf(const door::Options& options, door::Caller& caller) {
   session.idleSeconds = options.idleSeconds.value_or(door::DefaultDoorIdleSeconds);
   session.secondsLeft = caller.secondsLeft;
   session.cursorAddressing = caller.cursorAddressing;
+  session.board = true;
+  session.node = caller.node;
+  session.handle = caller.handle;
+  session.socketTelnet = options.socketTelnet.value_or(!caller.boardSpeaksTelnet);
   // A board that runs its doors on standard input and output may write comm type 2 all the
-  // same (with a handle that is no socket of ours): the terminal is then standard input.
-  if (caller.commType == door::CommType::Telnet && IsConnectedSocket(caller.socket))
+  // same (ENiGMA½ with handle -1; a handle that is no socket of ours): the terminal is then
+  // standard input.
+  if (caller.commType == door::CommType::Telnet && caller.socket > 0 && IsConnectedSocket(caller.socket))
     session.socket = caller.socket;
   else if (caller.commType == door::CommType::Telnet && !::isatty(0))
     Refuse(options.dropFile + ": the socket handle " + std::to_string(caller.socket) +

@@ -1,5 +1,5 @@
-// The command line: -d/--dropfile, --idle, --lock-wait, --help, --version, as other Unix programs take them
-// (a value in the next argument or after "=", "--" ends the options).
+// The command line: -d/--dropfile, --idle, --lock-wait, --log, --socket, --help, --version, as
+// other Unix programs take them (a value in the next argument or after "=", "--" ends the options).
 #include "door/command_line.h"
 
 #include <charconv>
@@ -59,7 +59,8 @@ Options ParseCommandLine(const std::vector<std::string_view>& arguments) {
       value = argument.substr(2);
       attached = true;
     }
-    const bool takesValue = name == "-d" || name == "--dropfile" || name == "--idle" || name == "--lock-wait";
+    const bool takesValue = name == "-d" || name == "--dropfile" || name == "--idle" ||
+                            name == "--lock-wait" || name == "--log" || name == "--socket";
     if (takesValue && !attached) {
       if (i + 1 == arguments.size()) return Refuse("option " + std::string(name) + " needs a value");
       value = arguments[++i];
@@ -83,6 +84,12 @@ Options ParseCommandLine(const std::vector<std::string_view>& arguments) {
       options.lockWaitSeconds = Seconds(value);
       if (!options.lockWaitSeconds)
         return Refuse("--lock-wait takes a number of seconds from 0 to " + std::to_string(MaxSeconds));
+    } else if (name == "--log") {
+      if (value.empty()) return Refuse("option --log needs a file's path");
+      options.logFile = value;
+    } else if (name == "--socket") {
+      if (value != "telnet" && value != "plain") return Refuse("--socket takes telnet or plain");
+      options.socketTelnet = value == "telnet";
     } else if (argument == "--") {
       if (i + 1 < arguments.size())
         return Refuse("unexpected argument '" + std::string(arguments[i + 1]) + "'");
@@ -97,17 +104,22 @@ Options ParseCommandLine(const std::vector<std::string_view>& arguments) {
 }
 
 std::string UsageText() {
-  return "Usage: kslapp [-d PATH] [--idle SECONDS] [--lock-wait SECONDS]\n"
+  return "Usage: kslapp [-d PATH] [--idle SECONDS] [--lock-wait SECONDS] [--log PATH]\n"
+         "              [--socket telnet|plain]\n"
          "       kslapp --help | --version\n"
          "Apply to KeSTReL, or order art from it; the filled form is appended to KSL.APP.\n"
          "\n"
          "  -d, --dropfile PATH  run as a door of a board: read the caller from PATH\n"
-         "                       (DOOR32.SYS, DOOR.SYS or DORINFO1.DEF)\n"
+         "                       (DOOR32.SYS, DOOR.SYS, DORINFO1.DEF, CHAIN.TXT,\n"
+         "                       SFDOORS.DAT or CALLINFO.BBS)\n"
          "      --idle SECONDS   end the session after SECONDS without input (0: never;\n"
          "                       300 with a drop file, else never)\n"
          "      --lock-wait SECONDS\n"
          "                       wait up to SECONDS for KSL.APP while another program has\n"
          "                       it locked, then keep the report for the next save (30)\n"
+         "      --log PATH       append a line for the run to the door log PATH\n"
+         "      --socket MODE    telnet: speak telnet on a socket door's line; plain: the\n"
+         "                       board does (default: plain for Synchronet, else telnet)\n"
          "  -h, --help           show this text and exit\n"
          "      --version        show the version and exit\n"
          "\n"

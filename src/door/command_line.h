@@ -17,7 +17,11 @@ struct Options {
   std::string dropFile;                     // -d PATH, --dropfile PATH; empty: none
   std::optional<unsigned> idleSeconds;      // --idle SECONDS; none given: the default
   std::optional<unsigned> lockWaitSeconds;  // --lock-wait SECONDS; none given: the default
-  std::string error;                        // Usage: what was wrong, for the first line on stderr
+  std::string logFile;                      // --log PATH: the door log; empty: none
+  // --socket telnet|plain: whether the door speaks telnet on a socket door's line; none given:
+  // as the drop file's board does (plain for Synchronet).
+  std::optional<bool> socketTelnet;
+  std::string error;  // Usage: what was wrong, for the first line on stderr
 };
 
 // The arguments after the program's name.

@@ -45,7 +45,7 @@ void Negotiate(TelnetState& state, uint8_t verb, uint8_t option, std::string& re
     }
     side = OptionState::Yes;
     if (was == OptionState::No) Command(replies, yes, option);
-    if (theirSide && option == TerminalType) AskTerminalType(replies);
+    if (theirSide && option == TerminalType && !state.typeAsked) AskTerminalType(replies);
   } else {
     side = OptionState::No;
     if (was == OptionState::Yes) Command(replies, no, option);
@@ -57,12 +57,14 @@ uint16_t Word(const std::string& bytes, std::size_t at) {
 }
 
 // An answer that says nothing usable (a size not of two words, a type that is no plain name,
-// either too long) is an answer all the same: the door waits for it no longer.
+// either too long) is an answer all the same: the door waits for it no longer. Either is taken
+// whenever it comes, also from a caller that agreed to the option before the door started (with
+// the board, which handed the line over): such a caller does not answer the door's DO again.
 void EndSubnegotiation(TelnetState& state, TelnetInput& input) {
   const std::string& sub = state.sub;
   if (sub.empty()) return;
   const uint8_t option = static_cast<uint8_t>(sub[0]);
-  if (option == WindowSize && state.theirs[WindowSize] == OptionState::Yes) {
+  if (option == WindowSize) {
     state.sizeAnswered = true;
     if (state.subTooLong || sub.size() != 5) return;
     // A side of 0 is one the caller does not know.
@@ -71,8 +73,7 @@ void EndSubnegotiation(TelnetState& state, TelnetInput& input) {
       input.columns = columns;
       input.rows = rows;
     }
-  } else if (option == TerminalType && sub.size() >= 2 && static_cast<uint8_t>(sub[1]) == Is &&
-             !state.typeAnswered) {
+  } else if (option == TerminalType && sub.size() >= 2 && static_cast<uint8_t>(sub[1]) == Is) {
     state.typeAnswered = true;
     std::string_view name = std::string_view(sub).substr(2);
     if (!state.subTooLong && PlainTerminalName(name)) input.terminalType = name;
@@ -107,6 +108,11 @@ std::string TelnetGreeting(TelnetState& state) {
     state.theirs[option] = OptionState::WantYes;
     Command(out, Do, option);
   }
+  // Asked at once: a caller that agreed to the option with the board answers only this; one
+  // that agrees now has done so by the time it reads the question (and one that refuses it
+  // ignores the question).
+  AskTerminalType(out);
+  state.typeAsked = true;
   return out;
 }
 

@@ -29,6 +29,7 @@ struct TelnetState {
   bool subTooLong = false;
   std::array<OptionState, 256> ours{}, theirs{};  // the door's options, the caller's
   bool sizeAnswered = false, typeAnswered = false;
+  bool typeAsked = false;  // the door has sent its SEND for the terminal type
 };
 
 // The caller names its terminal, and terminfo is then asked about that name: only a plain name
@@ -38,7 +39,7 @@ inline constexpr std::size_t MaxTerminalName = 40;
 bool PlainTerminalName(std::string_view name);
 
 // What came from the caller: the data bytes (the keys), what to send back, and the window size
-// and terminal type when the caller told them.
+// and terminal type when the caller told them (whenever it does: a resize sends a new size).
 struct TelnetInput {
   std::string data, replies;
   int columns = 0, rows = 0;  // 0: not told in these bytes

@@ -39,7 +39,9 @@ TimeLimits StartLimits(uint64_t now, uint32_t idleSeconds, std::optional<uint32_
 bool LimitsActive(const TimeLimits& limits) { return limits.idleMs != 0 || limits.timeLimited; }
 
 uint64_t NextLimitMs(const TimeLimits& limits) {
-  if (limits.suspended || limits.timeOver) return 0;
+  if (limits.timeOver) return 0;
+  // A wait that is not the caller's stops the idle count and the notes, not the board's clock.
+  if (limits.suspended) return limits.timeLimited ? limits.timeOverAtMs : 0;
   uint64_t next = UINT64_MAX;
   auto consider = [&](uint64_t at) { next = std::min(next, at); };
   if (limits.timeLimited) consider(limits.timeNoted ? limits.timeOverAtMs : limits.timeNoteAtMs);
@@ -49,11 +51,12 @@ uint64_t NextLimitMs(const TimeLimits& limits) {
 }
 
 LimitEvent TakeDueLimit(TimeLimits& limits, uint64_t now) {
-  if (limits.suspended || limits.timeOver) return LimitEvent::None;
+  if (limits.timeOver) return LimitEvent::None;
   if (limits.timeLimited && now >= limits.timeOverAtMs) {
     limits.timeOver = true;
     return LimitEvent::TimeOver;
   }
+  if (limits.suspended) return LimitEvent::None;
   if (limits.idleMs != 0 && now >= IdleOverAt(limits)) return LimitEvent::IdleOver;
   if (limits.timeLimited && !limits.timeNoted && now >= limits.timeNoteAtMs) {
     limits.timeNoted = true;

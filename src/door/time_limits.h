@@ -20,7 +20,7 @@ struct TimeLimits {
   bool timeLimited = false;
   uint64_t timeOverAtMs = 0, timeNoteAtMs = 0;  // on the same clock, where timeLimited
   uint64_t lastInputMs = 0;
-  bool suspended = false;  // the clock stands still for the idle limit, and nothing falls due
+  bool suspended = false;  // the clock stands still for the idle limit; only the time left falls due
   uint64_t suspendedAtMs = 0;
   bool idleNoted = false, timeNoted = false, timeOver = false;
 };
@@ -30,14 +30,15 @@ enum class LimitEvent : uint8_t { None, IdleNote, IdleOver, TimeNote, TimeOver }
 // now: the clock at the session's start; secondsLeft: the caller's time, none for no limit.
 TimeLimits StartLimits(uint64_t now, uint32_t idleSeconds, std::optional<uint32_t> secondsLeft);
 bool LimitsActive(const TimeLimits& limits);
-// When something next falls due, 0 for never (also while suspended; a limit due at 0 is due
-// at once all the same: TakeDueLimit).
+// When something next falls due, 0 for never (while suspended only the end of the time left;
+// a limit due at 0 is due at once all the same: TakeDueLimit).
 uint64_t NextLimitMs(const TimeLimits& limits);
 // What falls due by now, one event a call, the ends first; None when nothing more does.
 LimitEvent TakeDueLimit(TimeLimits& limits, uint64_t now);
 // Input of any kind: the idle limit counts again from now, and its note goes.
 void LimitInput(TimeLimits& limits, uint64_t now);
-// A wait that is not the caller's (for a file's lock): it does not count as idle time.
+// A wait that is not the caller's (for a file's lock): it does not count as idle time, and no
+// note falls due meanwhile; the caller's time left runs out all the same.
 void SuspendLimits(TimeLimits& limits, uint64_t now);
 void ResumeLimits(TimeLimits& limits, uint64_t now);
 // The note that stands (code page 437, one line of at most 78 characters), empty for none.

@@ -119,10 +119,34 @@ TEST(CommandLine, LockWait) {
   }
 }
 
+TEST(CommandLine, TheDoorLogAndTheSocketsProtocol) {
+  Options both = door::ParseCommandLine({"--log", "/var/log/kslapp.log", "--socket=plain"});
+  EXPECT_EQ(both.action, Options::Run);
+  EXPECT_EQ(both.logFile, "/var/log/kslapp.log");
+  EXPECT_EQ(both.socketTelnet, false);
+  EXPECT_EQ(door::ParseCommandLine({"--socket", "telnet"}).socketTelnet, true);
+  EXPECT_EQ(door::ParseCommandLine({}).socketTelnet, std::nullopt);
+  struct Bad {
+    std::vector<std::string_view> arguments;
+    std::string error;
+  } bad[] = {
+      {{"--log"}, "option --log needs a value"},
+      {{"--log="}, "option --log needs a file's path"},
+      {{"--socket", "raw"}, "--socket takes telnet or plain"},
+      {{"--socket"}, "option --socket needs a value"},
+      {{"--log", "a", "--log", "b"}, "option --log is given twice"},
+  };
+  for (const Bad& c : bad) {
+    Options options = door::ParseCommandLine(c.arguments);
+    EXPECT_EQ(options.action, Options::Usage);
+    EXPECT_EQ(options.error, c.error);
+  }
+}
+
 TEST(CommandLine, UsageNamesEveryOption) {
   std::string usage = door::UsageText();
-  for (const char* option :
-       {"-d, --dropfile PATH", "--idle SECONDS", "--lock-wait SECONDS", "-h, --help", "--version"})
+  for (const char* option : {"-d, --dropfile PATH", "--idle SECONDS", "--lock-wait SECONDS", "--log PATH",
+                             "--socket MODE", "-h, --help", "--version"})
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   EXPECT_TRUE(door::VersionText().starts_with("kslapp "));
 }

@@ -42,8 +42,9 @@ door::TelnetState Greeted() {
 TEST(Telnet, GreetingOffersWhatADoorNeeds) {
   door::TelnetState state;
   EXPECT_EQ(door::TelnetGreeting(state),
-            "\xff\xfb\x01\xff\xfb\x03\xff\xfb\x00"s                // WILL ECHO, SGA, BINARY
-            "\xff\xfd\x00\xff\xfd\x03\xff\xfd\x1f\xff\xfd\x18"s);  // DO BINARY, SGA, NAWS, TTYPE
+            "\xff\xfb\x01\xff\xfb\x03\xff\xfb\x00"s              // WILL ECHO, SGA, BINARY
+            "\xff\xfd\x00\xff\xfd\x03\xff\xfd\x1f\xff\xfd\x18"s  // DO BINARY, SGA, NAWS, TTYPE
+            "\xff\xfa\x18\x01\xff\xf0"s);                        // TTYPE SEND
   EXPECT_TRUE(door::TelnetNegotiating(state));
 }
 
@@ -84,11 +85,21 @@ TEST(Telnet, InputTable) {
       {"a window 255 wide: its FFh doubled", "\xff\xfb\x1f\xff\xfa\x1f\x00\xff\xff\x00\x1e\xff\xf0"s, "", "",
        255, 30},
       {"a size of 0 is unknown", "\xff\xfb\x1f\xff\xfa\x1f\x00\x00\x00\x18\xff\xf0"s, "", ""},
-      {"the terminal type is asked for once the caller will", "\xff\xfb\x18", "", "\xff\xfa\x18\x01\xff\xf0"},
-      {"the terminal type", "\xff\xfb\x18\xff\xfa\x18\x00XTERM-256COLOR\xff\xf0"s, "",
-       "\xff\xfa\x18\x01\xff\xf0", 0, 0, "XTERM-256COLOR"},
-      {"a terminal type with controls is none", "\xff\xfb\x18\xff\xfa\x18\x00\x1b[2J\xff\xf0"s, "",
-       "\xff\xfa\x18\x01\xff\xf0"},
+      {"the terminal type, asked with the greeting, is not asked again", "\xff\xfb\x18", "", ""},
+      {"the terminal type", "\xff\xfb\x18\xff\xfa\x18\x00XTERM-256COLOR\xff\xf0"s, "", "", 0, 0,
+       "XTERM-256COLOR"},
+      {"a terminal type with controls is none", "\xff\xfb\x18\xff\xfa\x18\x00\x1b[2J\xff\xf0"s, "", ""},
+      // A caller that agreed to the options with the board before the door started answers no DO
+      // again (RFC 1143): its sizes and its type count all the same.
+      {"a size from a caller that agreed before", "\xff\xfa\x1f\x00\x46\x00\x14\xff\xf0"s, "", "", 70, 20},
+      {"a type from a caller that agreed before",
+       "\xff\xfa\x18\x00"
+       "ANSI\xff\xf0"s,
+       "", "", 0, 0, "ANSI"},
+      {"a later size counts",
+       "\xff\xfb\x1f\xff\xfa\x1f\x00\x50\x00\x19\xff\xf0"
+       "a\xff\xfa\x1f\x00\x64\x00\x1e\xff\xf0"s,
+       "a", "", 100, 30},
       {"options not offered are refused", "\xff\xfb\x05\xff\xfd\x27", "", "\xff\xfe\x05\xff\xfc\x27"},
       {"a refused echo is answered once", "\xff\xfe\x01\xff\xfe\x01", "", ""},
       {"a subnegotiation of another option is read away",
@@ -136,6 +147,13 @@ TEST(Telnet, NegotiationEndsWhenTheCallerHasAnsweredOrRefused) {
   door::TelnetState refused = Greeted();
   Feed(refused, "\xff\xfc\x1f\xff\xfc\x18");
   EXPECT_FALSE(door::TelnetNegotiating(refused));
+
+  // Both already agreed with the board: the answers to the greeting's questions end it.
+  door::TelnetState before = Greeted();
+  Feed(before,
+       "\xff\xfa\x18\x00"
+       "ANSI\xff\xf0\xff\xfa\x1f\x00\x50\x00\x19\xff\xf0"s);
+  EXPECT_TRUE(before.sizeAnswered && before.typeAnswered);
 }
 
 // A caller's answer that says nothing usable ends the wait for it as well as a good one does.

@@ -89,15 +89,16 @@ TEST(TimeLimits, Table) {
   }
 }
 
-TEST(TimeLimits, ALockWaitIsNoIdleTimeAndEndsNothing) {
+// The report waits in its spool file during a lock wait: the caller's time ends it on time, while
+// the idle count and the notes stand still.
+TEST(TimeLimits, ALockWaitIsNoIdleTimeButTheTimeLeftRunsOut) {
   door::TimeLimits limits = door::StartLimits(0, 20, 30);
   door::SuspendLimits(limits, 5000);
-  EXPECT_EQ(door::NextLimitMs(limits), 0u);
-  EXPECT_EQ(door::TakeDueLimit(limits, 40000), LimitEvent::None);  // also the time: not in a save
-  door::ResumeLimits(limits, 40000);
-  // The caller's time went on; it ends first, at once.
-  EXPECT_EQ(door::TakeDueLimit(limits, 40000), LimitEvent::TimeOver);
+  EXPECT_EQ(door::NextLimitMs(limits), 30000u);
+  EXPECT_EQ(door::TakeDueLimit(limits, 29000), LimitEvent::None);  // no idle end, no time note
+  EXPECT_EQ(door::TakeDueLimit(limits, 30000), LimitEvent::TimeOver);
   EXPECT_EQ(door::TakeDueLimit(limits, 90000), LimitEvent::None);
+  EXPECT_EQ(door::NextLimitMs(limits), 0u);
 
   door::TimeLimits idle = door::StartLimits(0, 20, std::nullopt);
   door::SuspendLimits(idle, 5000);

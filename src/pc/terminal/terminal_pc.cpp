@@ -65,8 +65,8 @@ enum class Refusal : bool { NoAnswer, TerminfoSaysSo };
   if (write(2, text.data(), text.size()) < 0) {
   }
   // A caller on a board's line sees no standard error.
-  if (terminal.telnetLine) WriteAll(text.substr(0, text.size() - 1) + "\r\n");
-  std::exit(NoCursorAddressingExitCode);
+  if (terminal.socketLine) WriteAll(text.substr(0, text.size() - 1) + "\r\n");
+  EndRun(NoCursorAddressingExitCode);
 }
 
 // The intro's key prompt and the menu poll the keyboard and the mouse in a loop that never
@@ -111,15 +111,15 @@ void SayGoodbyeUnderNotice() {
   std::signal(SIGPIPE, SIG_IGN);
   if (write(out, text.data(), text.size()) < 0) {
   }
-  std::exit(NoCursorAddressingExitCode);
+  EndRun(NoCursorAddressingExitCode);
 }
 
 // Takes the terminal for the program, or ends it where there is none to take.
-void TakeTerminalOrEnd(int socket, int out) {
+void TakeTerminalOrEnd(int socket, bool telnet, int out) {
   term::InstallSignalHandlers();
   if (socket >= 0) {
     Take(terminal.screen);
-    TakeTelnetLine(socket);
+    TakeSocketLine(socket, telnet);
   } else if (!term::TakeTerminal(0, out)) {
     std::fputs("kslapp: standard input is not a terminal; start kslapp in a terminal.\n", stderr);
     std::exit(2);
@@ -217,8 +217,10 @@ namespace pc {
 
 void PowerOn(const DoorSession& door) {
   int out = door.socket >= 0 ? door.socket : isatty(1) ? 1 : 0;
+  terminal.doorSession = door.board;
+  SetDoorLog(door.logFd, door.node, door.handle);
   if (!door.cursorAddressing) RefuseAsciiCaller(door.socket >= 0 ? door.socket : 1);
-  TakeTerminalOrEnd(door.socket, out);
+  TakeTerminalOrEnd(door.socket, door.socketTelnet, out);
   term::ProbeResult probe = ProbeAndSize(out);
   ChooseModes(probe, out);
   PlaceStartCursor(probe.answers);
@@ -326,7 +328,8 @@ void Halt(int exitCode) {
   if (terminal.screen.taken) Present(terminal.screen.page != term::Page::User);
   GiveBack(LateInput::Drain);
   SayGoodbyeUnderNotice();
-  std::exit(exitCode);
+  if (terminal.timeUp) SayParting("Your time on the board is up: the session has ended. Back to the board.");
+  EndRun(exitCode);
 }
 
 void HaltWithReport(int exitCode, std::string_view report) {
@@ -337,7 +340,7 @@ void HaltWithReport(int exitCode, std::string_view report) {
   text += '\n';
   if (write(2, text.data(), text.size()) < 0) {
   }
-  std::exit(exitCode);
+  EndRun(exitCode);
 }
 
 }  // namespace pc

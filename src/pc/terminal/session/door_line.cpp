@@ -1,5 +1,6 @@
-// A board's door on the terminal PC: a caller's telnet socket as the terminal, and the caller's
-// idle limit and time left, served in the PC's own waits.
+// A board's door on the terminal PC: a caller's socket as the terminal (telnet, or plain data
+// where the board speaks telnet itself), the caller's idle limit and time left, served in the
+// PC's own waits, the parting line and the door log's line at the end.
 #include <poll.h>
 
 #include <algorithm>
@@ -8,10 +9,13 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 
+#include "door/door_log.h"
 #include "door/telnet.h"
 #include "door/time_limits.h"
+#include "pc/terminal/output/sequence_table.h"
 #include "pc/terminal/session/environment.h"
 #include "pc/terminal/session/session.h"
 #include "pc/terminal/session/tty.h"
@@ -63,32 +67,98 @@ void NameCallersTerminal(int socket) {
 // The closing screens stand over the user's screen for their time, which is no caller's.
 bool Closing() { return terminal.screen.page == Page::User; }
 
-[[noreturn]] void EndIdle() {
-  StartEnding(terminal.screen);
-  GiveBack(LateInput::Leave);
-  std::exit(door::IdleExitCode);
+// The door log (door_log.h): its file, and what its line says of the run.
+int logFd = -1;
+unsigned logNode = 0;
+std::string logHandle;
+unsigned formsSaved = 0;
+
+// The caller's terminal answers the cursor question that follows the door's telnet questions
+// after the client has answered those: ESC [ row ; column R, taken out of the keys typed ahead.
+bool TakeCursorAnswer(std::string& typed) {
+  for (std::size_t at = typed.find("\x1b["); at != std::string::npos; at = typed.find("\x1b[", at + 1)) {
+    std::size_t i = at + 2;
+    auto digits = [&] {
+      const std::size_t from = i;
+      while (i < typed.size() && std::isdigit(static_cast<unsigned char>(typed[i]))) ++i;
+      return i > from;
+    };
+    if (digits() && i < typed.size() && typed[i] == ';' && (++i, digits()) && i < typed.size() &&
+        typed[i] == 'R') {
+      typed.erase(at, i + 1 - at);
+      return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace
 
-void TakeTelnetLine(int socket) {
+// A board's caller loses the line at the end: where the door ends the session itself, it says why
+// on a line of its own, after the screen is given back and before the line goes to the board.
+void SayParting(std::string_view why) {
+  if (!terminal.doorSession) return;
+  WriteAll("\r\n" + std::string(why) + "\r\n");
+}
+
+void CountSavedForm() { ++formsSaved; }
+
+[[noreturn]] void EndRun(int exitCode) {
+  if (logFd >= 0)
+    door::WriteDoorLog(logFd, door::DoorLogLine(std::time(nullptr), logNode, logHandle, formsSaved,
+                                                door::EndOfRun(exitCode, terminal.timeUp), exitCode));
+  std::exit(exitCode);
+}
+
+void SetDoorLog(int fd, unsigned node, std::string_view handle) {
+  logFd = fd;
+  logNode = node;
+  logHandle = handle;
+}
+
+namespace {
+
+[[noreturn]] void EndIdle() {
+  StartEnding(terminal.screen);
+  GiveBack(LateInput::Leave);
+  SayParting("No key for " + std::to_string(terminal.limits.idleMs / 1000) +
+             " seconds: the session has ended. Back to the board.");
+  EndRun(door::IdleExitCode);
+}
+
+}  // namespace
+
+void TakeSocketLine(int socket, bool telnet) {
   TakeSocket(socket);
+  terminal.socketLine = true;
+  terminal.doorSession = true;
+  if (!telnet) {
+    // The board speaks telnet with the caller and passes plain data both ways: the terminal is
+    // the board's to name ($TERM), and the probe finds the window's size.
+    if (!KnownToTerminfo(socket)) setenv("TERM", BoardTerminal, 1);
+    return;
+  }
   terminal.telnetLine = true;
   SetWriteFilter(TelnetWrite);
   SetReadFilter(TelnetRead);
-  if (!WriteRaw(door::TelnetGreeting(terminal.telnet))) HangUp();
-  auto negotiated = [] { return !door::TelnetNegotiating(terminal.telnet); };
-  if (!negotiated())
-    WaitUntil(ClockMs() + NegotiationMs, [&](int msLeft) {
-      pollfd fd{socket, POLLIN, 0};
-      if (poll(&fd, 1, msLeft) <= 0) return negotiated();
-      // A caller may type ahead (Enter, say, as the door starts): the keys are the program's.
-      uint8_t buffer[512];
-      long n = ReadInput(buffer, sizeof buffer);
-      if (n < 0 && errno != EAGAIN) HangUp();
-      if (n > 0) KeepTypedAhead({reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(n)});
-      return negotiated();
-    });
+  // The cursor question goes last: its answer comes after every answer of the client's to the
+  // options, so the wait ends with it, also where the client agreed to them with the board
+  // before the door started and answers none of them again.
+  if (!WriteRaw(door::TelnetGreeting(terminal.telnet) + std::string(sequence::AskCursorPosition))) HangUp();
+  std::string typed;
+  bool answered = false;
+  WaitUntil(ClockMs() + NegotiationMs, [&](int msLeft) {
+    pollfd fd{socket, POLLIN, 0};
+    if (poll(&fd, 1, msLeft) <= 0) return false;
+    // A caller may type ahead (Enter, say, as the door starts): the keys are the program's.
+    uint8_t buffer[512];
+    long n = ReadInput(buffer, sizeof buffer);
+    if (n < 0 && errno != EAGAIN) HangUp();
+    if (n > 0) typed.append(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(n));
+    answered = answered || TakeCursorAnswer(typed);
+    return answered;
+  });
+  KeepTypedAhead(typed);
   NameCallersTerminal(socket);
 }
 
@@ -96,8 +166,8 @@ void SetSessionLimits(uint32_t idleSeconds, std::optional<uint32_t> secondsLeft)
   terminal.limits = door::StartLimits(NowMs(), idleSeconds, secondsLeft);
   // A caller's line that takes nothing for as long as the idle limit holds the node for
   // nothing, as an idle caller does.
-  if (terminal.telnetLine && idleSeconds > 0)
-    SetLineWait(static_cast<int>(std::min<uint64_t>(uint64_t{idleSeconds} * 1000, INT_MAX)));
+  if (terminal.socketLine && terminal.limits.idleMs > 0)
+    SetLineWait(static_cast<int>(std::min<uint64_t>(terminal.limits.idleMs, INT_MAX)));
 }
 
 int LimitTimeout(int timeoutMs) {

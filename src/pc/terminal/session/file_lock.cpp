@@ -1,5 +1,6 @@
 // A file's lock waited for on the terminal: the note on the screen, and the terminal served
 // meanwhile (signals, a hang-up, a resize), while a helper process blocks in flock.
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,14 +14,15 @@ namespace pc {
 using term::terminal;
 
 bool LockFile(int descriptor, std::string_view note, uint32_t milliseconds) {
+  term::CountSavedForm();
   bool waited = false;
   std::string before;
   std::size_t kept = 0;
   const bool locked = TakeLock(
       descriptor, milliseconds,
       [&] {
-        // The wait is not the caller's: it counts as no idle time, and the caller's time
-        // running out meanwhile ends the run only after the save.
+        // The wait is not the caller's: it counts as no idle time. The caller's time running
+        // out meanwhile ends the run on time: the report waits in its spool file by then.
         waited = true;
         door::SuspendLimits(terminal.limits, term::NowMs());
         before = terminal.note;
@@ -32,6 +34,13 @@ bool LockFile(int descriptor, std::string_view note, uint32_t milliseconds) {
       [&](const LockWaiter& waiter, int msLeft) {
         const bool ready = term::Pump(msLeft, waiter.ready);
         DropKeysAfter(terminal.keyboard, kept);
+        if (terminal.timeUp) {
+          // The helper goes, and with it a lock it may just have got.
+          if (StopLockWaiter(const_cast<LockWaiter&>(waiter), descriptor)) ::flock(descriptor, LOCK_UN);
+          terminal.note = before;
+          door::ResumeLimits(terminal.limits, term::NowMs());
+          throw TimeIsUp{};
+        }
         return ready;
       });
   if (!waited) return locked;

@@ -100,17 +100,18 @@ bool Pump(int timeoutMs, int alsoFd) {
   int ready = poll(fds, alsoFd >= 0 ? 3 : 2, timeoutMs);
   std::vector<InputEvent> events;
   if (ready > 0 && (fds[1].revents & POLLIN)) HandleSignals();
-  bool input = false;
+  const uint64_t taken = terminal.inputsTaken;
   if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL))) {
     uint8_t buffer[4096];
     long n = ReadInput(buffer, sizeof buffer);
     if (n < 0 && errno != EAGAIN) HangUp();
     if (n > 0) Feed(buffer, static_cast<std::size_t>(n), events);
-    input = n > 0;
   }
   terminal.decoder.Tick(NowMs(), events);
   TakeEvents(events);
-  ServeLimits(input);
+  // Only a finished key or mouse report is the caller's doing: the bytes of a sequence that
+  // never ends are not (one every few seconds would hold the node for ever).
+  ServeLimits(terminal.inputsTaken != taken);
   return ready > 0 && alsoFd >= 0 && (fds[2].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
 }
 

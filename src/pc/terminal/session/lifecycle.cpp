@@ -30,7 +30,7 @@ void DrainInput() {
   StartEnding(terminal.screen);
   // A hung-up line has nothing more to send.
   GiveBack(signal == SIGHUP ? LateInput::Leave : LateInput::Drain);
-  std::exit(128 + signal);
+  EndRun(128 + signal);
 }
 
 }  // namespace
@@ -56,7 +56,7 @@ void GiveBack(LateInput lateInput) {
 [[noreturn]] void HangUp() {
   StartEnding(terminal.screen);
   GiveBack(LateInput::Leave);
-  std::exit(HangUpExitCode);
+  EndRun(HangUpExitCode);
 }
 
 void Send(std::string& bytes) {

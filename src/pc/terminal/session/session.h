@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/deadline.h"
@@ -51,7 +52,9 @@ struct Terminal {
 
   // A board's door (door_line.cpp).
   bool running = false;       // started up: a change of size redraws
-  bool telnetLine = false;    // the terminal is a caller on a board's telnet socket
+  bool doorSession = false;   // the terminal is a board's caller (a drop file was given)
+  bool socketLine = false;    // the terminal is a caller on a board's socket
+  bool telnetLine = false;    // that socket speaks telnet
   door::TelnetState telnet;   // the protocol on that socket
   bool sizeFromLine = false;  // the caller has told the window's size over the line
   door::TimeLimits limits;    // the caller's idle limit and time left
@@ -116,9 +119,19 @@ void TakeEvents(std::vector<InputEvent>& events);
 bool Pump(int timeoutMs, int alsoFd = -1);
 
 // A board's door (door_line.cpp).
-// The connected socket of a telnet door as the terminal: the door's options offered, and the
-// caller's window size and terminal type waited for (a round trip, at most NegotiationMs).
-void TakeTelnetLine(int socket);
+// The connected socket of a socket door as the terminal. telnet: the door's options offered,
+// and the caller's window size and terminal type waited for (a round trip, at most
+// NegotiationMs); else plain data, the board speaking telnet with the caller itself.
+void TakeSocketLine(int socket, bool telnet);
+// The door log's file (door/door_log.h), -1 for none, and what its line says of the caller.
+void SetDoorLog(int fd, unsigned node, std::string_view handle);
+// A form's report has gone into KSL.APP or its spool (for the door log).
+void CountSavedForm();
+// A board's caller is told on a line of its own why the door ended the session (after the screen
+// is given back).
+void SayParting(std::string_view why);
+// Every end of a run: the door log's line, then exit.
+[[noreturn]] void EndRun(int exitCode);
 void SetSessionLimits(uint32_t idleSeconds, std::optional<uint32_t> secondsLeft);
 // timeoutMs (-1: none), cut to what falls due next of the session's limits.
 int LimitTimeout(int timeoutMs);
