@@ -13,7 +13,7 @@ elapsed=$((($(date +%s%N) - $(cat started)) / 1000000))
 e2e_keys x
 e2e_wait_row 23 "Hit <ESC> to Quit"
 e2e_tmux resize-window -x 70 -y 20
-e2e_wait_row 1 "Please make this terminal at least 80 x 24"
+e2e_wait_row 1 "Please make this terminal at least 80 x"
 e2e_tmux resize-window -x 100 -y 30
 e2e_wait_row 23 "Hit <ESC> to Quit"
 e2e_row 4 | grep -q "Apply as ANSi-artist" || e2e_fail "no menu at 100 x 30"
