@@ -273,8 +273,9 @@ void StartCurses() {
   }
   start_color();
   use_default_colors();
-  // Every DOS attribute but blink has a pair of its own: 16 foregrounds on 8 backgrounds.
-  for (int a = 0; a < 128; ++a)
+  // Every DOS attribute but blink has a pair of its own: 16 foregrounds on 8 backgrounds, and
+  // on the 8 bright ones too, for the full blocks drawn as blanks on their colour.
+  for (int a = 0; a < 256; ++a)
     init_pair(static_cast<short>(1 + a), CursesColour(a & 15), CursesColour(a >> 4));
   scrollok(stdscr, FALSE);
   doupdate();
@@ -286,7 +287,10 @@ void StartCurses() {
 // cell before it, what ncurses last drew, the blank as ncurses had it already) this one gave
 // ncurses the fewest bytes over the run.
 uint8_t BlankForeground(const uint8_t* page, int row, int column) {
-  auto text = [&](int c) { return cp437::ToUnicode[page[2 * (row * term::Columns + c)]] != U' '; };
+  auto text = [&](int c) {
+    const uint8_t* cell = page + 2 * (row * term::Columns + c);
+    return cp437::ToUnicode[cell[0]] != U' ' && !term::FullBlockAsBlank(cell[0], cell[1], Mode);
+  };
   auto foreground = [&](int c) {
     return term::RenditionOf(page[2 * (row * term::Columns + c) + 1], Mode).foreground;
   };
@@ -310,6 +314,9 @@ void DrawCurses(const uint8_t* page, int pointerColumn, int pointerRow, bool cur
       term::Rendition rendition = term::RenditionOf(attribute, Mode);
       wchar_t text[2] = {
           static_cast<wchar_t>(cp437::ToUnicode[term::ShownCharacter(character, attribute, Mode)]), 0};
+      // The same picture as ours: a full block as a blank on its colour.
+      if (term::FullBlockAsBlank(character, attribute, Mode))
+        text[0] = L' ', rendition.background = rendition.foreground;
       if (text[0] == L' ' && !rendition.underline && !rendition.reverse)
         rendition.foreground = BlankForeground(page, r, c);
       attr_t attributes = (rendition.blink ? A_BLINK : A_NORMAL) | (rendition.bold ? A_BOLD : A_NORMAL);

@@ -6,7 +6,16 @@ source "$(dirname "$0")/lib.sh" "$1"
 pty="$E2E_HELPERS/pty_terminal"
 [ -x "$pty" ] || e2e_fail "no $pty"
 
-# The UTF-8 run in tmux gives the rows to compare with.
+# The UTF-8 run in tmux gives the rows to compare with. There a full block is a blank on its
+# colour, which a code page 437 terminal gets as the byte DBh: the caller's screens are compared
+# with their blocks as blanks (same), and hold as many blocks as the images (blocks).
+same() { diff "$1" <(sed 's/█/ /g; s/ *$//' "$2"); }
+blocks() {  # $1: a screen image; $2: the caller's screen of it
+  local want got
+  want=$(od -An -v -tx1 -w2 "$E2E_SCREENS/$1" | awk '$1 == "db"' | wc -l)
+  got=$(grep -o "█" "$2" | wc -l)
+  [ "$want" = "$got" ] || e2e_fail "$2: $got full blocks, not the $want of $1"
+}
 e2e_start
 e2e_wait_row 25 "Press a tiny key"  # the intro's last row: the whole intro is drawn
 e2e_screen >utf8.screen1
@@ -38,14 +47,16 @@ check_ansi_bbs() {  # $1: the directory of a pty_terminal run
 mkdir cp437 nosize silent
 "$pty" cp437 "$KSLAPP" || e2e_fail "pty_terminal failed"
 check_ansi_bbs cp437
-diff utf8.screen1 cp437/screen1 || e2e_fail "the intro differs from the UTF-8 run"
-diff utf8.screen2 cp437/screen2 || e2e_fail "the menu differs from the UTF-8 run"
+blocks intro.bin cp437/screen1
+blocks menu.bin cp437/screen2
+same utf8.screen1 cp437/screen1 || e2e_fail "the intro differs from the UTF-8 run"
+same utf8.screen2 cp437/screen2 || e2e_fail "the menu differs from the UTF-8 run"
 
 # Size 0 x 0: the size comes from the cursor report after moving to 999;999.
 "$pty" --no-size nosize "$KSLAPP" || e2e_fail "pty_terminal failed"
 grep -qx "ESC\[999;999H" nosize/sequences || e2e_fail "no size probe on a 0 x 0 pty"
 check_ansi_bbs nosize
-diff utf8.screen2 nosize/screen2 || e2e_fail "the menu differs on a 0 x 0 pty"
+same utf8.screen2 nosize/screen2 || e2e_fail "the menu differs on a 0 x 0 pty"
 
 # No answer: after the probe's 500 ms the locale decides (the board's LANG says UTF-8).
 "$pty" --silent silent "$KSLAPP" || e2e_fail "pty_terminal failed"
@@ -62,8 +73,8 @@ while read -r run options; do
   # shellcheck disable=SC2086
   "$pty" $options $run "$KSLAPP" || e2e_fail "pty_terminal failed"
   grep -q "ress a tiny key on your keyboar" $run/screen1 || e2e_fail "$run: late answers ended the intro"
-  diff utf8.screen1 $run/screen1 || e2e_fail "$run: the intro is not drawn again in code page 437"
-  diff utf8.screen2 $run/screen2 || e2e_fail "$run: the menu differs"
+  same utf8.screen1 $run/screen1 || e2e_fail "$run: the intro is not drawn again in code page 437"
+  same utf8.screen2 $run/screen2 || e2e_fail "$run: the menu differs"
   LC_ALL=C grep -q $'\xCD\xCD(' "$run/raw" || e2e_fail "$run: no CP437 prompt in the raw output"
   # Each question once: the cursor's and the probe character's.
   asked=$(LC_ALL=C grep -ao $'\e\\[6n' "$run/raw" | wc -l)
@@ -80,7 +91,7 @@ EOF
 mkdir stop
 "$pty" --stop stop "$KSLAPP" || e2e_fail "pty_terminal failed"
 [ "$(cat stop/stop 2>/dev/null)" = "given back" ] || e2e_fail "stop: terminal $(cat stop/stop 2>/dev/null || echo 'never stopped')"
-diff utf8.screen1 stop/screen1 || e2e_fail "the intro is not whole after the stop"
-diff utf8.screen2 stop/screen2 || e2e_fail "the menu differs after the stop"
+same utf8.screen1 stop/screen1 || e2e_fail "the intro is not whole after the stop"
+same utf8.screen2 stop/screen2 || e2e_fail "the menu differs after the stop"
 [ "$(cat stop/rc)" = 0 ] || e2e_fail "exit code $(cat stop/rc) after the stop"
 echo ok

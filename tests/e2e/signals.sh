@@ -62,7 +62,7 @@ printf '\033[?1049l\033[2J' >"$tty"
 kill -CONT "$pid"
 e2e_wait_row 25 "Press a tiny key" 3
 [ "$(e2e_flag alternate_on)" = 1 ] || e2e_fail "continued without the program's screen"
-e2e_row 2 | grep -q "█▀█▄ ▄██▄" || e2e_fail "continued without the whole screen"
+e2e_row 2 | grep -qF "▀ ▄ ▄  ▄  ▄ ▀▀▀▀ ▄" || e2e_fail "continued without the whole screen"
 taken=$(e2e_output_count '\e[?1049h')
 kill -TSTP "$pid"
 e2e_wait_until "the terminal taken again after SIGTSTP" e2e_output_more "$taken" '\e[?1049h'

@@ -54,7 +54,7 @@ for case in "TTIN 149 intro" "TTOU 150 menu" "TSTP 148 menu"; do
   wait_flag alternate_on 1 "after SIG$signal and fg"
   if [ "$where" = intro ]; then
     e2e_wait_row 25 "Press a tiny key"
-    e2e_row 2 | grep -q "█▀█▄ ▄██▄" || e2e_fail "SIG$signal: continued without the whole screen"
+    e2e_row 2 | grep -qF "▀ ▄ ▄  ▄  ▄ ▀▀▀▀ ▄" || e2e_fail "SIG$signal: continued without the whole screen"
   else
     e2e_wait_row 4 "Apply as ANSi-artist"
     e2e_wait_row 23 "Hit <ESC> to Quit"

@@ -218,6 +218,9 @@ uint8_t PointerAttribute(uint8_t a) {
 }
 
 bool Same(const Look& a, const Look& b) {
+  // The cell filled in the block's colour, either way.
+  if (a.glyph == U'\u2588' && !a.blink && b.glyph == U' ' && !b.blink && b.background == a.foreground)
+    return true;
   if (a.glyph != b.glyph || a.background != b.background || a.blink != b.blink) return false;
   return a.glyph == U' ' || a.glyph == U'\u00A0' || a.foreground == b.foreground;
 }

@@ -33,7 +33,9 @@ struct Look {
 Look LookOfPcCell(uint8_t character, uint8_t attribute);
 // The attribute of the cell under the mouse pointer: its colours swapped.
 uint8_t PointerAttribute(uint8_t attribute);
-// A blank shows its background only; its foreground is whatever was current.
+// Whether b, shown, looks as a is to look. A blank shows its background only; its foreground is
+// whatever was current. A full block may be shown as a blank on its foreground colour (the
+// program draws it so where the terminal's background takes that colour: see FullBlockAsBlank).
 bool Same(const Look& a, const Look& b);
 std::string Describe(const Look& look);
 

@@ -15,9 +15,11 @@ bool Invisible(uint8_t attribute, const RenderMode& mode) {
 }
 
 uint32_t Pack(uint8_t character, const Rendition& r) {
-  return character | r.foreground << 8 | r.background << 12 | r.blink << 15 | r.bold << 16 |
-         r.underline << 17 | r.reverse << 18 | r.dim << 19;
+  return character | r.foreground << 8 | r.background << 12 | r.blink << 16 | r.bold << 17 |
+         r.underline << 18 | r.reverse << 19 | r.dim << 20;
 }
+
+constexpr uint8_t FullBlock = 0xDB;
 
 }  // namespace
 
@@ -26,6 +28,10 @@ CellLook LookOf(uint8_t character, uint8_t attribute, bool underPointer, const R
   if (underPointer) attribute = PointerAttribute(attribute);
   look.shown = ShownCharacter(character, attribute, mode);
   look.rendition = RenditionOf(attribute, mode);
+  if (FullBlockAsBlank(character, attribute, mode)) {
+    look.shown = ' ';
+    look.rendition.background = look.rendition.foreground;
+  }
   // A stand-in that is its narrow glyph reversed (a full block is a reversed blank).
   if (mode.charset == Charset::Utf8 && mode.ambiguousWide && NarrowStandIn(look.shown).reverse)
     look.rendition.reverse = !look.rendition.reverse;
@@ -47,6 +53,12 @@ CellLook LookOf(uint8_t character, uint8_t attribute, bool underPointer, const R
   }
   look.packed = Pack(look.shown, packed);
   return look;
+}
+
+bool FullBlockAsBlank(uint8_t character, uint8_t attribute, const RenderMode& mode) {
+  if (character != FullBlock || mode.charset != Charset::Utf8 || (attribute & 0x80) != 0) return false;
+  return mode.colours == Colours::TrueColour || mode.colours == Colours::Palette256 ||
+         (mode.colours == Colours::Sixteen && (attribute & 0x08) == 0);
 }
 
 uint8_t PointerAttribute(uint8_t attribute) {

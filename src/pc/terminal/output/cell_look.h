@@ -11,7 +11,8 @@ namespace term {
 // The graphic rendition a cell is drawn with, in terminal terms.
 struct Rendition {
   uint8_t foreground = 7;  // 0-15, PC colour numbers
-  uint8_t background = 0;  // 0-7
+  uint8_t background = 0;  // 0-7; 8-15 only for a full block drawn as a blank (FullBlockAsBlank)
+                           // in 256 or direct colours
   bool blink = false, bold = false, underline = false, reverse = false;
   bool dim = false;  // half-bright, the monochrome look of dark grey
   bool operator==(const Rendition&) const = default;
@@ -37,6 +38,15 @@ CellLook LookOf(uint8_t character, uint8_t attribute, bool underPointer, const R
 
 // The attribute of the cell under the mouse pointer: foreground and background swapped.
 uint8_t PointerAttribute(uint8_t attribute);
+
+// A full block (DBh) is a blank in its foreground colour: drawn so, as a blank on that colour,
+// it fills its cell in every terminal and font (where a font's glyph falls short of the cell's
+// edges, the art would show a grid of gaps). On UTF-8 terminals in 256 or direct colours,
+// where a background takes any of the 16; in the 16 colours only for the eight dark ones (a
+// bright background, SGR 100-107, shows dark on the Linux console). Not where it blinks (only
+// its foreground would), not in the monochrome look, not on a code page 437 terminal, whose
+// font fills the cell and whose backgrounds are the eight dark colours.
+bool FullBlockAsBlank(uint8_t character, uint8_t attribute, const RenderMode& mode);
 
 // The rendition of a cell attribute in a mode, and the character actually drawn for a cell.
 Rendition RenditionOf(uint8_t attribute, const RenderMode& mode);

@@ -125,3 +125,39 @@ TEST(CellLookTest, PointerSwapsTheColoursOfTheCell) {
 }
 
 }  // namespace
+
+// A full block is a blank on its foreground colour where the terminal's background takes that
+// colour: UTF-8 in 256 or direct colours, in 16 colours the eight dark ones. It stays the glyph
+// where it blinks, in the monochrome look and on a code page 437 terminal.
+TEST(CellLookTest, AFullBlockIsABlankOnItsForegroundWhereTheBackgroundTakesIt) {
+  struct Case {
+    const char* what;
+    RenderMode mode;
+    uint8_t attribute;
+    bool blank;
+  } cases[] = {
+      {"brown, 16 colours", Utf8Sixteen, 0x06, true},
+      {"yellow, 16 colours", Utf8Sixteen, 0x0E, false},
+      {"yellow on blue, 256 colours", Utf8Palette256, 0x1E, true},
+      {"yellow, direct colours", Utf8True, 0x0E, true},
+      {"blinking", Utf8True, 0x86, false},
+      {"monochrome", Utf8Mono, 0x07, false},
+      {"code page 437", Cp437, 0x06, false},
+  };
+  for (const Case& c : cases) {
+    term::CellLook look = term::LookOf(0xDB, c.attribute, false, c.mode);
+    EXPECT_EQ(term::FullBlockAsBlank(0xDB, c.attribute, c.mode), c.blank) << c.what;
+    EXPECT_EQ(look.blank, c.blank) << c.what;
+    if (c.blank) {
+      EXPECT_EQ(look.shown, ' ') << c.what;
+      EXPECT_EQ(look.rendition.background, c.attribute & 0x0F) << c.what;
+    } else {
+      EXPECT_EQ(look.shown, 0xDB) << c.what;
+    }
+  }
+  // Under the pointer the colours swap first: grey on black becomes a black block, a blank.
+  EXPECT_EQ(term::LookOf(0xDB, 0x07, true, Utf8True).rendition.background, 0);
+  // The blank of a brown block and a brown blank look the same: one erase covers both.
+  EXPECT_EQ(term::LookOf(0xDB, 0x06, false, Utf8Sixteen).packed,
+            term::LookOf(' ', 0x67, false, Utf8Sixteen).packed);
+}

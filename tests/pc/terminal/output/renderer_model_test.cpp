@@ -77,7 +77,7 @@ struct Model {
         int index = -1;
         for (int c = 0; c < 16; ++c)
           if (Vga[c] == rgb) index = c;
-        if (index < 0 || (n == 48 && index > 7)) Fail("colour not in the palette");
+        if (index < 0) Fail("colour not in the palette");
         (n == 38 ? now.foreground : now.background) = static_cast<uint8_t>(index);
       } else
         Fail("unknown SGR " + std::to_string(n));
@@ -179,6 +179,8 @@ struct Model {
 bool Shows(const Cell& cell, uint8_t character, uint8_t attribute, const RenderMode& mode) {
   uint8_t shown = term::ShownCharacter(character, attribute, mode);
   Rendition r = term::RenditionOf(attribute, mode);
+  // A full block drawn as a blank on its foreground colour.
+  if (term::FullBlockAsBlank(character, attribute, mode)) shown = ' ', r.background = r.foreground;
   char32_t expected = mode.charset == Charset::Cp437 ? shown : cp437::ToUnicode[shown];
   // A blank: only its background shows; in the monochrome look nothing of it, and it is drawn
   // neither bold (a terminal's faked bold would spill into it) nor blinking there.
@@ -208,7 +210,7 @@ TEST_P(RendererModelTest, TheTerminalShowsEveryFrame) {
   auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
   const uint8_t attributes[] = {0x07, 0x0F, 0x0E, 0x17, 0x1E, 0x1F, 0x70, 0x01,
                                 0x09, 0x87, 0x4F, 0x00, 0x08, 0x80, 0x9E};
-  const uint8_t characters[] = {' ', ' ', ' ', 'a', 'Z', 0x00, 0xFF, 0xB0, 0x01, 0x07, 0x0D, 0xCD};
+  const uint8_t characters[] = {' ', ' ', ' ', 'a', 'Z', 0x00, 0xFF, 0xB0, 0x01, 0x07, 0x0D, 0xCD, 0xDB};
   std::vector<uint8_t> page(2 * term::Cells);
   for (int i = 0; i < term::Cells; ++i) page[2 * i] = ' ', page[2 * i + 1] = 0x07;
   Model model;

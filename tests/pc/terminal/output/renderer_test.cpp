@@ -486,16 +486,18 @@ INSTANTIATE_TEST_SUITE_P(
                  Utf8Wide,
                  {},
                  {{1, 2, 0xCD, 0x07},
-                  {2, 2, 0xDB, 0x07},
+                  {2, 2, 0xDB, 0x0F},
                   {3, 2, 0xB0, 0x07},
                   {4, 2, 0xB2, 0x07},
                   {5, 2, 0xC4, 0x07}},
-                 "\x1b[2H=\x1b[7m \x1b[27m\xE2\x96\x91\x1b[7m\xE2\x96\x91\x1b[27m-"},
+                 "\x1b[2H=\x1b[7;97m \x1b[27;37m\xE2\x96\x91\x1b[7m\xE2\x96\x91\x1b[27m-"},
+        // A full block of a dark colour is a blank on it, also here; a black one on grey is
+        // a black blank.
         CellCase{"AmbiguousWideFullBlockInBlackOnGrey",
                  Utf8Wide,
                  {},
-                 {{1, 2, 0xDB, 0x70}, {2, 2, 0xDE, 0x07}},
-                 "\x1b[2H\x1b[7;30;47m \x1b[27;37;40m\xE2\x96\x90"},
+                 {{1, 2, 0xDB, 0x70}, {2, 2, 0xDB, 0x07}, {3, 2, 0xDE, 0x07}},
+                 "\x1b[2H \x1b[47m \x1b[40m\xE2\x96\x90"},
         // Erasing only where it is cheaper than the blanks and the move after them.
         CellCase{"EraseOfCharactersAndTheMoveAfterIt",
                  Utf8Erasing,
