@@ -114,20 +114,22 @@ LC_ALL=C grep -qF $'\eP' asked-screen/raw && e2e_fail "TERM=screen: asked"
 [ "$(modes asked-256/raw)" = 256 ] || e2e_fail "xterm-256color without answers: $(modes asked-256/raw)"
 
 # pyte answers none of it either (and shows the DCS questions as text, which the program's
-# screen covers): the same screens under TERM=xterm as under TERM=xterm-256color.
+# screen covers): the same screens under TERM=xterm as under TERM=xterm-256color, where the
+# bright full blocks are blanks on their colour (in the 16 colours they keep the glyph).
 e2e_pyte_python
 "$python" "$driver" --term xterm "$KSLAPP" pyte-xterm.json || e2e_fail "pyte, TERM=xterm: the run failed"
 "$python" "$driver" --term xterm-256color "$KSLAPP" pyte-256.json || e2e_fail "pyte, TERM=xterm-256color: the run failed"
 "$python" - pyte-xterm.json pyte-256.json <<'PY' || e2e_fail "pyte: the screens differ"
 import json, sys
 a, b = (json.load(open(name, encoding="utf-8")) for name in sys.argv[1:])
+def text(rows):
+    return ["".join(" " if cell[0] == "\u2588" else cell[0] for cell in row) for row in rows]
 for name, rows in a["screens"].items():
-    text = ["".join(cell[0] for cell in row) for row in rows]
-    if text != ["".join(cell[0] for cell in row) for row in b["screens"][name]]:
-        print(name, "differs:", *text, sep="\n")
+    if text(rows) != text(b["screens"][name]):
+        print(name, "differs:", *text(rows), sep="\n")
         sys.exit(1)
-    if any("+q" in row for row in text):
-        print(name, "shows a question:", *text, sep="\n")
+    if any("+q" in row for row in text(rows)):
+        print(name, "shows a question:", *text(rows), sep="\n")
         sys.exit(1)
 PY
 

@@ -14,7 +14,8 @@ plain=$(e2e_row_sgr 6)
 row6_is() { [ "$(e2e_row_sgr 6)" = "$1" ]; }
 e2e_mouse 35 60 6
 e2e_wait_until "a pointer over the menu box" eval '! row6_is "$plain"'
-[ "$(e2e_row 6)" = "$(echo "$plain" | sed 's/\x1b\[[0-9;]*m//g')" ] || e2e_fail "the pointer changed the text"
+# (Coloured blanks at the row's end, such as the box's shadow, stay in the row with its colours.)
+[ "$(e2e_row 6)" = "$(echo "$plain" | sed 's/\x1b\[[0-9;]*m//g; s/ *$//')" ] || e2e_fail "the pointer changed the text"
 e2e_mouse 35 10 20  # outside the box: the pointer is hidden again
 e2e_wait_until "the pointer gone after leaving the box" row6_is "$plain"
 e2e_quit
