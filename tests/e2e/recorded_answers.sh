@@ -61,12 +61,13 @@ sys.stdout.buffer.write(re.sub(r"\\x([0-9a-f]{2})", lambda m: chr(int(m.group(1)
   asked=$(head -c 400 "$name/raw" | questions)
   [[ "$asked" == "$recorded"* ]] ||
     e2e_fail "$name: the probe asks '$asked', recorded for '$recorded': record again (tests/e2e/answers/record.py)"
+  # As a foreground or, for a full block drawn as a blank on it, a background.
   case $brown in
-    256) want='38;5;130' ;;
-    direct) want='38;2;170;85;0' ;;
-    16) want='\[33m' ;;
+    256) want='[34]8;5;130' ;;
+    direct) want='[34]8;2;170;85;0' ;;
+    16) want='[[;][34]3[;m]' ;;
   esac
-  LC_ALL=C grep -q "$want" "$name/raw" || e2e_fail "$name: the brown is not drawn as $brown"
+  LC_ALL=C grep -qE "$want" "$name/raw" || e2e_fail "$name: the brown is not drawn as $brown"
   if [ "$brown" = 16 ]; then
     LC_ALL=C grep -qE '[34]8;[25];' "$name/raw" && e2e_fail "$name: finer colours than 16"
   fi
