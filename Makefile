@@ -1,6 +1,9 @@
 # Thin wrapper over CMake and CTest.
 BUILD ?= build
 JOBS ?= $(shell nproc)
+# The tests mostly wait (for the program, its screens, its pauses), so more of them run at once
+# than there are cores: twice the cores, and 8 at least.
+TEST_JOBS ?= $(shell n=$$(nproc); echo $$((n < 4 ? 8 : 2 * n)))
 
 .PHONY: all build run test bench install screens clean fuzz differential
 PREFIX ?= /usr/local
@@ -23,7 +26,7 @@ test:
 	bash tools/test_dependencies.sh ensure
 	cmake -S . -B $(BUILD) -G Ninja -DKSL_TESTS=ON
 	cmake --build $(BUILD)
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD) && ctest --output-on-failure -j $(TEST_JOBS)
 
 # The same, and the programs measured beside kslapp (whiptail, dialog).
 bench: $(BUILD)/build.ninja

@@ -28,7 +28,7 @@ row=$(e2e_row 2)
 [ "${row:15:4}" = "Owl " ] || e2e_fail "field 1 shows '${row:15:4}'"
 e2e_keys -N 26 Enter
 e2e_save_form
-e2e_quit
+e2e_hang_up
 tr -d '\r' <KSL.APP | grep -qx "Handle          : Owl" || e2e_fail "KSL.APP: $(head -c 400 KSL.APP)"
 tr -d '\r' <KSL.APP | grep -qx "Real Name       : Joe" || e2e_fail "KSL.APP: $(head -c 400 KSL.APP)"
 echo "ok"

@@ -44,7 +44,7 @@ e2e_keys 3  # had Alt+Esc been Esc, the program would be closing now
 e2e_wait_row 2 "VGArtist Application Form"
 e2e_keys -N 27 Enter
 e2e_save_form
-e2e_quit
+e2e_hang_up
 e2e_again
 
 alt_enter="1b 0d"

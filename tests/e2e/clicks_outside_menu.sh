@@ -21,7 +21,7 @@ e2e_wait_row 23 "Press <Return> to proceed"
 click 60 8  # over "[5] Request ANSi from KsL", in the confirmation window
 e2e_keys Enter
 e2e_wait_row 23 "Hit <ESC> to Quit"
-e2e_quit
+e2e_hang_up
 [ "$(grep -c $'\r$' KSL.APP)" = 43 ] || e2e_fail "KSL.APP is not one report: $(grep -c $'\r$' KSL.APP) lines"
 grep -qF "Coder Application Form" KSL.APP || e2e_fail "KSL.APP holds no Coder report"
 echo "ok"

@@ -142,5 +142,5 @@ e2e_wait_row 25 "Press a tiny key"
 e2e_bytes 1b 50
 e2e_wait_row 4 "Apply as ANSi-artist"
 [[ "$(e2e_row_sgr 23)" == *$'\e[3'* ]] || e2e_fail "tmux, TERM=xterm: the menu not in the 16 colours"
-e2e_quit
+e2e_hang_up
 echo ok

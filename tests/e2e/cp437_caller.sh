@@ -22,10 +22,9 @@ e2e_screen >utf8.screen1
 e2e_keys x
 e2e_wait_row 23 "Hit <ESC> to Quit"  # the menu's last row
 e2e_screen >utf8.screen2
-e2e_keys Escape
-e2e_wait_exit 20 >/dev/null
+e2e_hang_up
 
-check_ansi_bbs() {  # $1: the directory of a pty_terminal run
+check_ansi_bbs() {  # $1: the directory of a pty_terminal run, $2: its exit code (default 0)
   while read -r s; do
     case "$s" in
       "ESC[6n" | "ESC[c" | "ESC[2J" | "ESC[K" | "ESC[?25h" | "ESC[?25l" | "ESC[?7l" | "ESC[?7h") continue ;;
@@ -41,7 +40,7 @@ check_ansi_bbs() {  # $1: the directory of a pty_terminal run
   # The double line of the prompt is the byte CDh, never its UTF-8 form.
   LC_ALL=C grep -q $'\xCD\xCD(' "$1/raw" || e2e_fail "no CP437 prompt in the raw output"
   LC_ALL=C grep -q $'\xE2\x95\x90' "$1/raw" && e2e_fail "UTF-8 in the raw output"
-  [ "$(cat "$1/rc")" = 0 ] || e2e_fail "exit code $(cat "$1/rc")"
+  [ "$(cat "$1/rc")" = "${2:-0}" ] || e2e_fail "exit code $(cat "$1/rc")"
 }
 
 mkdir cp437 nosize silent
@@ -52,17 +51,18 @@ blocks menu.bin cp437/screen2
 same utf8.screen1 cp437/screen1 || e2e_fail "the intro differs from the UTF-8 run"
 same utf8.screen2 cp437/screen2 || e2e_fail "the menu differs from the UTF-8 run"
 
+# The runs below end by a hang-up in the menu: the closing is the first run's (129: hung up).
 # Size 0 x 0: the size comes from the cursor report after moving to 999;999.
-"$pty" --no-size nosize "$KSLAPP" || e2e_fail "pty_terminal failed"
+"$pty" --no-size --hang-up nosize "$KSLAPP" || e2e_fail "pty_terminal failed"
 grep -qx "ESC\[999;999H" nosize/sequences || e2e_fail "no size probe on a 0 x 0 pty"
-check_ansi_bbs nosize
+check_ansi_bbs nosize 129
 same utf8.screen2 nosize/screen2 || e2e_fail "the menu differs on a 0 x 0 pty"
 
 # No answer: after the probe's 500 ms the locale decides (the board's LANG says UTF-8).
-"$pty" --silent silent "$KSLAPP" || e2e_fail "pty_terminal failed"
+"$pty" --silent --hang-up silent "$KSLAPP" || e2e_fail "pty_terminal failed"
 # (TERM=ansi has no alternate screen, so the UTF-8 shows in the prompt's double line.)
 LC_ALL=C grep -q $'\xE2\x95\x90' silent/raw || e2e_fail "locale's UTF-8 not taken without an answer"
-[ "$(cat silent/rc)" = 0 ] || e2e_fail "exit code $(cat silent/rc) without an answer"
+[ "$(cat silent/rc)" = 129 ] || e2e_fail "exit code $(cat silent/rc) without an answer"
 # Answers that come late over a slow line are not keys: the intro still waits for one. The
 # program starts on the locale's UTF-8, and when the answer says code page 437 the whole
 # screen comes again in it. Shift+F3 pressed meanwhile (ESC[1;2R, like an answer on row 1)
@@ -71,7 +71,7 @@ LC_ALL=C grep -q $'\xE2\x95\x90' silent/raw || e2e_fail "locale's UTF-8 not take
 while read -r run options; do
   mkdir $run
   # shellcheck disable=SC2086
-  "$pty" $options $run "$KSLAPP" || e2e_fail "pty_terminal failed"
+  "$pty" $options --hang-up $run "$KSLAPP" || e2e_fail "pty_terminal failed"
   grep -q "ress a tiny key on your keyboar" $run/screen1 || e2e_fail "$run: late answers ended the intro"
   same utf8.screen1 $run/screen1 || e2e_fail "$run: the intro is not drawn again in code page 437"
   same utf8.screen2 $run/screen2 || e2e_fail "$run: the menu differs"
@@ -79,7 +79,7 @@ while read -r run options; do
   # Each question once: the cursor's and the probe character's.
   asked=$(LC_ALL=C grep -ao $'\e\\[6n' "$run/raw" | wc -l)
   [ "$asked" = 2 ] || e2e_fail "$run: the cursor position asked for $asked times"
-  [ "$(cat $run/rc)" = 0 ] || e2e_fail "exit code $(cat $run/rc) with late answers"
+  [ "$(cat $run/rc)" = 129 ] || e2e_fail "exit code $(cat $run/rc) with late answers"
 done <<'EOF'
 late --late 700
 shiftf3 --late 700 --shift-f3
@@ -89,9 +89,9 @@ EOF
 # Stopped by SIGTSTP as a shell's job: the terminal's modes are given back meanwhile, and on
 # continuing the screen is whole again.
 mkdir stop
-"$pty" --stop stop "$KSLAPP" || e2e_fail "pty_terminal failed"
+"$pty" --stop --hang-up stop "$KSLAPP" || e2e_fail "pty_terminal failed"
 [ "$(cat stop/stop 2>/dev/null)" = "given back" ] || e2e_fail "stop: terminal $(cat stop/stop 2>/dev/null || echo 'never stopped')"
 same utf8.screen1 stop/screen1 || e2e_fail "the intro is not whole after the stop"
 same utf8.screen2 stop/screen2 || e2e_fail "the menu differs after the stop"
-[ "$(cat stop/rc)" = 0 ] || e2e_fail "exit code $(cat stop/rc) after the stop"
+[ "$(cat stop/rc)" = 129 ] || e2e_fail "exit code $(cat stop/rc) after the stop"
 echo ok

@@ -56,8 +56,7 @@ e2e_row 25 | grep -qF "$NOTE" && e2e_fail "lock freed: the note stayed"
 found=$("$E2E_HELPERS/fault_app_check" KSL.APP 1) || e2e_fail "lock freed: $found"
 [ "$found" = "1 reports" ] || e2e_fail "lock freed: KSL.APP holds $found"
 ls KSL.APP.spool-* 2>/dev/null && e2e_fail "lock freed: a spool file stayed"
-e2e_keys Escape
-[ "$(e2e_wait_exit 15)" = 0 ] || e2e_fail "lock freed: exit code $(cat rc)"
+e2e_hang_up
 echo "ok: saved once the lock came free, keys of the wait dropped"
 
 # A signal during the wait ends the program as anywhere else.
@@ -111,5 +110,5 @@ found=$("$E2E_HELPERS/fault_app_check" KSL.APP 2) || e2e_fail "lock held, then f
 grep -a 'Handle          : ' KSL.APP | tr -d '\r' | tr A-Z a-z | tr '\n' ' ' | grep -qx 'handle          : zeus handle          : zeustyche ' ||
   e2e_fail "lock held, then freed: reports out of order: $(grep -a 'Handle' KSL.APP)"
 ls KSL.APP.spool-* 2>/dev/null && e2e_fail "lock held, then freed: the spool file stayed"
-e2e_quit
+e2e_hang_up
 echo "ok: lock held for 30 s: the report waited in ${spools[0]} and was added at the next save"

@@ -21,18 +21,16 @@ reach_confirmation() {
   e2e_wait_row 19 "Hey you,"
 }
 
-save_and_quit() {
+save_and_hang_up() {
   e2e_keys Enter
   e2e_wait_row 4 "Apply as ANSi-artist"
-  e2e_keys Escape
-  rc=$(e2e_wait_exit 15)
-  [ "$rc" = 0 ] || e2e_fail "$1: exit code $rc, $(cat stderr)"
+  e2e_hang_up
 }
 
 for move in "mv KSL.APP sent" "mv KSL.APP sent && printf 'other node\r\n' >KSL.APP" "rm KSL.APP"; do
   reach_confirmation
   (cd work && eval "$move")
-  save_and_quit "$move"
+  save_and_hang_up
   # What another node saved after the move stays in front of the report.
   case $move in
     *other*) [ "$(head -c 12 work/KSL.APP)" = $'other node\r' ] || e2e_fail "$move: the other node's text went" ;;

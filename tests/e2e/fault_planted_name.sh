@@ -29,7 +29,7 @@ for plant in "ln -s ../private/secret board/KSL.APP" "mkfifo board/KSL.APP"; do
   spools=(board/KSL.APP.spool-*)
   [ ${#spools[@]} = 1 ] && [ "$(stat -c '%u %a' "${spools[0]}")" = "$BOARD 600" ] ||
     e2e_fail "$plant: spool files: $(ls -ln board)"
-  e2e_quit
+  e2e_hang_up
   [ "$(cat private/secret)" = $'secret\r' ] || e2e_fail "$plant: the linked file changed"
   rm board/KSL.APP
   board_saves Quin

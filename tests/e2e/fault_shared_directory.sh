@@ -88,14 +88,15 @@ echo "ok: devices named KSL.APP are input/output errors"
 
 # 6. The other user, who may only read KSL.APP, holds a shared lock on it: the confirmed report
 # waits in a spool file of the board's user, and the next save adds it. A spool file that the
-# other user plants is never added and stays.
+# other user plants is never added and stays. (The lock is waited for 3 s, not 30: the whole
+# wait is fault_held_lock's.)
 fresh_board
 board_saves Lu
 chmod 644 board/KSL.APP
 setpriv --reuid=$OTHER --regid=$OTHER --clear-groups bash -c 'exec 9<board/KSL.APP && flock -s 9 && exec sleep 1000' &
 holder=$!
 for i in $(seq 100); do (exec 9<board/KSL.APP && flock -n 9) || break; sleep 0.02; done
-start_as_board
+E2E_ARGS="--lock-wait 3" start_as_board
 e2e_keys 2
 e2e_keys -l Mo
 e2e_wait_row 2 Mo
@@ -103,11 +104,11 @@ for i in $(seq 27); do e2e_keys Enter; done
 e2e_wait_row 23 "Press <Return> to proceed"
 e2e_keys Enter
 e2e_wait_row 25 "Waiting for KSL.APP, which another program has locked..." 5
-e2e_wait_row 25 "Still locked: report kept in KSL.APP.spool-" 40
+e2e_wait_row 25 "Still locked: report kept in KSL.APP.spool-" 15
 spools=(board/KSL.APP.spool-*)
 [ ${#spools[@]} = 1 ] && [ "$(stat -c '%u %a' "${spools[0]}")" = "$BOARD 600" ] ||
   e2e_fail "reader's lock: spool files: $(ls -ln board)"
-e2e_quit
+e2e_hang_up
 stop_holder
 python3 - <<'PY'
 report = b"Handle          : Forged\r\n"

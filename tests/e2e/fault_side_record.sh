@@ -36,7 +36,7 @@ confirming_in_fs() {
 saves_in_fs() {
   confirming_in_fs "$@"
   e2e_save_form
-  e2e_quit
+  e2e_hang_up
 }
 killed_in_fs() { # $1 handle, $2 the step it is killed at
   confirming_in_fs "$1" LD_PRELOAD="$KILL_AT" KSL_KILL_AT="$2"
@@ -93,7 +93,7 @@ mv fs/KSL.APP fs/sent
 mkdir fs/KSL.APP
 e2e_keys Enter
 e2e_wait_row 25 "KSL.APP refused (error 21): report kept in KSL.APP.spool-"
-e2e_quit
+e2e_hang_up
 rmdir fs/KSL.APP
 mv fs/sent fs/KSL.APP
 spools=(fs/KSL.APP.spool-*)

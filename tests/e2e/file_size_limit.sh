@@ -53,7 +53,7 @@ e2e_again
 e2e_zeus_typed
 e2e_keys -N 27 Enter
 e2e_save_form
-e2e_quit
+e2e_hang_up
 cmp -s <(head -c 1800 KSL.APP) earlier || e2e_fail "the next save changed the earlier bytes"
 [ "$(grep -a '^Handle ' KSL.APP | tr -d '\r')" = $'Handle          : Nightowl\nHandle          : Zeus' ] ||
   e2e_fail "the next save: $(grep -a '^Handle ' KSL.APP | tr -d '\r' | tr '\n' ' ')"

@@ -167,7 +167,7 @@ keep 2
 confirm
 expect_menu "after the ANSi request form"
 
-e2e_quit
+e2e_hang_up
 [ -f KSL.APP ] || e2e_fail "no KSL.APP"
 if ! cmp -s KSL.APP "$EXPECTED"; then
   diff <(iconv -f CP437 -t UTF-8 "$EXPECTED") <(iconv -f CP437 -t UTF-8 KSL.APP) | cat -A | head -40

@@ -21,5 +21,5 @@ ticks=$((t1 - t0))
 # The goal is under 1 % of a core (3 s: 3 ticks at 100 Hz); the check allows for a busy machine.
 echo "idle menu: $ticks ticks of CPU in 3 s at $hz Hz"
 [ "$ticks" -le $((hz * 3 * 3 / 100)) ] || e2e_fail "idle menu used $ticks ticks of CPU in 3 s"
-e2e_quit
+e2e_hang_up
 echo ok

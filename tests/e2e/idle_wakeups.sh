@@ -51,5 +51,5 @@ e2e_wait_row 23 "Press <Return> to proceed"
 quiet_for_3s "at the confirmation"
 e2e_keys Enter
 e2e_wait_row 23 "Hit <ESC> to Quit"
-e2e_quit
+e2e_hang_up
 echo ok

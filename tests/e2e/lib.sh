@@ -29,7 +29,10 @@
 #   e2e_output_count TEXT      how many times TEXT (printf escapes: '\e[?1049h') is in "output"
 #   e2e_output_more N TEXT     true when TEXT is in "output" more than N times
 #   e2e_save_form              at the confirmation window: Enter, and wait for the menu
-#   e2e_quit                   in the menu: Esc, and fail unless kslapp then ends with 0
+#   e2e_quit                   in the menu: Esc, and fail unless kslapp then ends with 0 (after
+#                              the closing screens' 7 s: for tests of the quit and the way out)
+#   e2e_hang_up                end a session whose closing is not what is tested: a hang-up
+#                              (SIGHUP), and fail unless kslapp then ends with 129 at once
 #   e2e_stty_same              true when stty -g after the run equals stty -g before it
 #   e2e_given_back WHAT        fail unless the run gave the terminal back: the primary screen,
 #                              the cursor shown, mouse reporting off, autowrap on, the modes
@@ -193,6 +196,13 @@ e2e_quit() {
   local rc
   rc=$(e2e_wait_exit 20)
   [ "$rc" = 0 ] || e2e_fail "exit code $rc after Esc in the menu"
+}
+
+e2e_hang_up() {
+  kill -HUP "$(e2e_pid)" 2>/dev/null
+  local rc
+  rc=$(e2e_wait_exit 10)
+  [ "$rc" = 129 ] || e2e_fail "exit code $rc after a hang-up: $(cat stderr 2>/dev/null)"
 }
 
 e2e_wait_exit() {

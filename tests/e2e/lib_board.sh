@@ -38,7 +38,7 @@ sh() { (cd board && exec setpriv --reuid=$BOARD --regid=$BOARD --clear-groups sh
   e2e_wait_row 4 "Apply as ANSi-artist"
 }
 
-# The board's user saves form 2 with the handle $1 (capitalised) and quits.
+# The board's user saves form 2 with the handle $1 (capitalised) and hangs up.
 board_saves() {
   local handle=$1
   shift
@@ -49,7 +49,7 @@ board_saves() {
   local i
   for i in $(seq 27); do e2e_keys Enter; done
   e2e_save_form
-  e2e_quit
+  e2e_hang_up
 }
 
 # The board's user starts form 2, which must end at once with error $1 and the report $2.

@@ -74,7 +74,7 @@ e2e_wait_row 15 "${paying:0:22}"
 enter 6
 e2e_save_form
 
-e2e_quit
+e2e_hang_up
 # Line $2 of the report that starts on line $1 of KSL.APP (the request's report has 41 lines).
 report() { sed -n "$(($1 + $2 - 1))p" KSL.APP | tr -d '\r'; }
 [ "$(report 1 13)" = "Years Coding    : Eighteen years now" ] || e2e_fail "Coder: '$(report 1 13)'"

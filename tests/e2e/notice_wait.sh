@@ -67,7 +67,7 @@ e2e_wait_row 2 "KsL Coder Application Form - "
 e2e_keys -l "2"
 e2e_keys -N 27 Enter
 e2e_save_form
-e2e_quit
+e2e_hang_up
 [ "$(grep -c $'\r$' KSL.APP)" = 43 ] || e2e_fail "KSL.APP is not one 43-line report"
 grep -qa $'^Handle          : Owl2\r$' KSL.APP || e2e_fail "Handle is '$(grep -a '^Handle' KSL.APP)', not Owl2"
 echo ok

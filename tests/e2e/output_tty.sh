@@ -10,8 +10,7 @@ e2e_keys x
 e2e_wait_row 23 "Hit <ESC> to Quit"
 sleep 0.3
 MENU=$(e2e_screen)
-e2e_keys Escape
-[ "$(e2e_wait_exit 15)" = 0 ] || e2e_fail "the ordinary run did not end well"
+e2e_hang_up
 
 # The output terminal: a pane of a second tmux server that only sleeps.
 OUT_SOCKET="kslout$$"

@@ -29,7 +29,7 @@ echo "the paste of $(wc -c <paste.txt) keys took $((after - before)) writes"
 
 e2e_keys Enter
 e2e_wait_row 23 "Hit <ESC> to Quit"
-e2e_quit
+e2e_hang_up
 for field in 01 02 04 10 17 24 27; do
   grep -qiF "p$field pasted" KSL.APP || e2e_fail "KSL.APP lacks the answer of field $field"
 done

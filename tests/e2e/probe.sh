@@ -8,8 +8,7 @@ E2E_PRELUDE="printf '\\033[6n'; sleep 0.5" e2e_start
 e2e_wait_row 25 "══( P"
 e2e_keys x
 e2e_wait_row 4 "Apply as ANSi-artist"
-e2e_keys Escape
-[ "$(e2e_wait_exit 20)" = 0 ] || e2e_fail "exit code after a waiting report"
+e2e_hang_up
 
 # The user's screen, given back by a SIGTERM without the closing screens, is as it was: under
 # tmux's own TERM, and under one that terminfo does not know (taken for an xterm-like one).

@@ -81,13 +81,13 @@ refused unset "TERM is not set and the terminal did not answer"
 # Drawn on after all: an unknown or unnamed terminal over a slow line (its answers, 900 ms
 # late, still count), and a silent one that terminfo knows (in the locale's character set);
 # also one that terminfo knows with an alternate screen, asked everything at once, slow or
-# silent.
+# silent. (Their closing is the first runs': these end by a hang-up.)
 cat >drawn.script <<'EOF'
 wait 25 ══( P
 keys x
 wait 4 Apply as ANSi-artist
-keys \e
-end 0
+hangup
+end 129
 EOF
 while read -r dir options; do
   mkdir "$dir"
