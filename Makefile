@@ -28,12 +28,20 @@ test:
 	cmake --build $(BUILD)
 	cd $(BUILD) && ctest --output-on-failure -j $(TEST_JOBS)
 
-# The same, and the programs measured beside kslapp (whiptail, dialog).
+# The benches, beside the programs they measure kslapp against (whiptail, dialog); their
+# figures are then written into the table of docs/performance.md.
 bench: $(BUILD)/build.ninja
 	bash tools/test_dependencies.sh ensure bench
 	cmake -S . -B $(BUILD) -G Ninja -DKSL_TESTS=ON
 	cmake --build $(BUILD) --target bench_all
-	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] || continue; "$$b" || { echo "$$b failed" >&2; exit 1; }; done
+	@load=$$(cut -d' ' -f1 /proc/loadavg); rm -rf $(BUILD)/bench/out; mkdir -p $(BUILD)/bench/out; \
+	for b in $(BUILD)/bench/bench_*; do \
+	  [ -x "$$b" ] || continue; \
+	  "$$b" >$(BUILD)/bench/out/$${b##*/} || { cat $(BUILD)/bench/out/$${b##*/}; echo "$$b failed" >&2; exit 1; }; \
+	  cat $(BUILD)/bench/out/$${b##*/}; \
+	done; \
+	cat $(BUILD)/bench/out/* >$(BUILD)/bench/figures.txt; \
+	python3 tools/bench_figures.py $(BUILD) docs/performance.md "$$load"
 
 # The libFuzzer targets, built with clang in a directory of their own, FUZZ_SECONDS each.
 FUZZ_BUILD ?= build-fuzz
