@@ -86,8 +86,7 @@ cat >drawn.script <<'EOF'
 wait 25 ══( P
 keys x
 wait 4 Apply as ANSi-artist
-hangup
-end 129
+hangup 129
 EOF
 while read -r dir options; do
   mkdir "$dir"

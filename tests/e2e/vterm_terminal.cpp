@@ -38,8 +38,6 @@
 //     resize ROWS COLUMNS     the window takes that size, and the program writes something
 //                             after it (nothing is typed meanwhile)
 //     mark NAME               creates DIR/NAME: the script has got this far
-//     hangup                  the pty closed, as a hang-up: ends a run whose closing is not
-//                             what it tests without the closing pauses (then "end 129")
 //     end CODE                until the program ends, with exit code CODE
 //     hangup CODE             the line goes away (a caller hangs up), and the program ends with
 //                             exit code CODE: a run whose closing is not what it tests
@@ -257,16 +255,11 @@ bool Step(const std::string& dir, const std::string& line, Expectation& e) {
     std::ofstream(dir + "/" + rest());
     return true;
   }
-  if (verb == "hangup") {
-    vtpty::HangUp(terminal);
-    return true;
-  }
   if (verb == "end") {
     int code = 0;
     in >> code;
     long end = vtpty::NowMs() + 3 * StepLimitMs;
-    while (terminal.exitCode < 0 && terminal.master >= 0 && vtpty::NowMs() < end) vtpty::Run(terminal, 100);
-    if (terminal.exitCode < 0 && terminal.master < 0) vtpty::WaitExit(terminal, 3 * StepLimitMs);  // hung up
+    while (terminal.exitCode < 0 && vtpty::NowMs() < end) vtpty::Run(terminal, 100);
     if (terminal.exitCode == code) return true;
     std::fprintf(stderr, "exit code %d, not %d\n", terminal.exitCode, code);
     return false;
