@@ -238,12 +238,7 @@ void ChooseMode() {
   unsetenv("COLORTERM");
   unsetenv("NO_COLOR");
   int fd = fileno(CursesOut);
-  Mode.charset = term::Charset::Utf8;
-  Mode.colours = term::ChooseColours(true, fd);
-  Mode.cursorShapes = term::TakesCursorShapes(true);
-  Mode.dim = term::TakesDim(fd);
-  Mode.offByReset = !term::EndsAttributesSingly(fd);
-  term::ChooseErasing(Mode, fd);
+  Mode = term::ComposeRenderMode(true, false, term::LookUpModeFacts(true, fd), term::ColourDepth::Unknown);
   bool colours = Mode.colours == term::Colours::Sixteen || Mode.colours == term::Colours::Palette256;
   if (!colours || !Mode.eraseLine) {
     std::fprintf(stderr, "output_bytes: terminfo gives no 16- or 256-colour bce xterm-256color\n");

@@ -21,7 +21,13 @@ bool KeyBuffered(const KeyboardBuffer& keyboard) { return !keyboard.codes.empty(
 std::size_t KeysBuffered(const KeyboardBuffer& keyboard) { return keyboard.codes.size(); }
 
 void DropKey(KeyboardBuffer& keyboard, uint8_t code) {
-  if (keyboard.secondCodeNext) TypeKey(keyboard, code);
+  if (keyboard.secondCodeNext) {
+    TypeKey(keyboard, code);
+  } else if (code == 0) {
+    // Dropped whole: its second code is known for one when it comes (it may be 1Bh, Esc's code).
+    keyboard.secondCodeNext = true;
+    keyboard.dropSecondCode = true;
+  }
 }
 
 void DropKeysAfter(KeyboardBuffer& keyboard, std::size_t kept) {

@@ -27,7 +27,8 @@ uint8_t TakeKey(KeyboardBuffer& keyboard);
 std::size_t KeysBuffered(const KeyboardBuffer& keyboard);
 
 // A code that arrives while the program cannot see what it would act on: dropped, but for the
-// second code of an extended key whose first went in, which goes with it.
+// second code of an extended key whose first went in, which goes with it (that of one whose
+// first was dropped goes too, and secondCodeNext says it is coming).
 void DropKey(KeyboardBuffer& keyboard, uint8_t code);
 // Drops the codes typed after the first kept ones; an extended key whose first code is among
 // them loses its second code too, when it comes.

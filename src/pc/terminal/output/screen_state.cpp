@@ -230,6 +230,18 @@ void Choose(ScreenState& screen, const RenderMode& mode, const SequenceTable& se
   screen.cursorColourAvailable = cursorColour;
 }
 
+bool Recolour(ScreenState& screen, Colours colours) {
+  if (colours == screen.mode.colours) return false;
+  // The renderer knows the colours drawn by their PC numbers: every cell goes again.
+  screen.mode.colours = colours;
+  ForgetShown(screen);
+  return true;
+}
+
+bool TakeModeReport(ScreenState& screen, uint16_t mode, uint8_t setting) {
+  return TakeModeReport(screen.metaModes, mode, setting);
+}
+
 void TakeProbeScreen(ScreenState& screen, bool probeScreenUp, std::string& out) {
   screen.alternateScreen = probeScreenUp;
   if (screen.alternateScreen && !screen.alternateAvailable) {

@@ -108,6 +108,12 @@ void StartEnding(ScreenState& screen);
 // What the terminal takes, once its character set is known or known again.
 void Choose(ScreenState& screen, const RenderMode& mode, const SequenceTable& sequences, bool alternate,
             bool mouse, bool cursorColour);
+// The terminal has said it shows more colours: every cell is drawn anew in them with the next
+// frame. False where they are the colours drawn in already.
+bool Recolour(ScreenState& screen, Colours colours);
+// A DECRQM answer about a meta mode: the way out gives the terminal's setting back. False when
+// it is about no meta mode.
+bool TakeModeReport(ScreenState& screen, uint16_t mode, uint8_t setting);
 // Whether the probe left its alternate screen up; where the program may not draw there, it is
 // left.
 void TakeProbeScreen(ScreenState& screen, bool probeScreenUp, std::string& out);

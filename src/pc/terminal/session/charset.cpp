@@ -29,14 +29,10 @@ bool Utf8Charset(ProbedCharset charset) {
 void ChooseCharset(ProbedCharset charset, bool probeScreenUp) {
   bool utf8 = Utf8Charset(charset);
   int out = OutputFd();
-  RenderMode mode = terminal.screen.mode;
-  mode.charset = utf8 ? Charset::Utf8 : Charset::Cp437;
-  mode.ambiguousWide = charset == ProbedCharset::Utf8AmbiguousWide;
-  mode.colours = WithAnsweredColours(ChooseColours(utf8, out), terminal.coloursAnswered, utf8);
-  mode.cursorShapes = TakesCursorShapes(utf8, out);
-  mode.dim = TakesDim(out);
-  mode.offByReset = !EndsAttributesSingly(out);
-  ChooseErasing(mode, out);
+  RenderMode mode = ComposeRenderMode(utf8, charset == ProbedCharset::Utf8AmbiguousWide,
+                                      LookUpModeFacts(utf8, out), terminal.coloursAnswered);
+  // What a code page 437 terminal has said of its control glyphs stays said.
+  mode.controlGlyphs = terminal.screen.mode.controlGlyphs;
   Choose(terminal.screen, mode, ChooseSequences(utf8, out), HasAlternateScreen(utf8, out) || probeScreenUp,
          terminal.mouse.installed && utf8, TakesCursorColour(utf8) && mode.colours != Colours::Monochrome);
   DecoderOptions options;
@@ -75,11 +71,7 @@ bool TakeColourAnswer(ColourDepth depth) {
   if (!terminal.coloursAsked || depth <= terminal.coloursAnswered) return false;
   terminal.coloursAnswered = depth;
   const Colours colours = WithAnsweredColours(ChooseColours(Utf8(), OutputFd()), depth, Utf8());
-  if (colours == terminal.screen.mode.colours) return false;
-  // Every cell in the new colours: the renderer knows the colours drawn by their PC numbers.
-  terminal.screen.mode.colours = colours;
-  ForgetShown(terminal.screen);
-  return true;
+  return Recolour(terminal.screen, colours);
 }
 
 }  // namespace term

@@ -64,16 +64,29 @@ unsigned EscapeDelay() {
   return *end == '\0' && ms >= 0 && ms <= 10000 ? static_cast<unsigned>(ms) : 25;
 }
 
-void ChooseErasing(RenderMode& mode, int fd) {
-  // Code page 437 terminals erase as ANSI.SYS does, in the current attribute.
-  if (mode.charset == Charset::Cp437) {
-    mode.eraseLine = true;
-    mode.eraseCharacters = false;
-    return;
-  }
-  TerminfoFacts facts = TerminfoLookUp(fd);
-  mode.eraseLine = facts.backgroundErase;
-  mode.eraseCharacters = facts.backgroundErase && facts.eraseCharacters;
+ModeFacts LookUpModeFacts(bool utf8, int fd) {
+  TerminfoFacts terminfo = TerminfoLookUp(fd);
+  ModeFacts facts;
+  facts.colours = ChooseColours(utf8, fd);
+  facts.cursorShapes = TakesCursorShapes(utf8, fd);
+  facts.dim = TakesDim(fd);
+  facts.endsSingly = EndsAttributesSingly(fd);
+  facts.backgroundErase = terminfo.backgroundErase;
+  facts.eraseCharacters = terminfo.eraseCharacters;
+  return facts;
+}
+
+RenderMode ComposeRenderMode(bool utf8, bool ambiguousWide, const ModeFacts& facts, ColourDepth answered) {
+  return RenderMode{
+      .charset = utf8 ? Charset::Utf8 : Charset::Cp437,
+      .colours = WithAnsweredColours(facts.colours, answered, utf8),
+      .cursorShapes = facts.cursorShapes,
+      .eraseLine = !utf8 || facts.backgroundErase,
+      .eraseCharacters = utf8 && facts.backgroundErase && facts.eraseCharacters,
+      .ambiguousWide = utf8 && ambiguousWide,
+      .dim = facts.dim,
+      .offByReset = !facts.endsSingly,
+  };
 }
 
 bool TakesCursorShapes(bool utf8, int fd) {

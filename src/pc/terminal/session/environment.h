@@ -25,8 +25,19 @@ std::string ColourQuestions(int fd);
 bool LocaleIsUtf8();
 // ESCDELAY in milliseconds, as other terminal programs take it; 25 when unset or invalid.
 unsigned EscapeDelay();
-// Whether runs of blanks may be erased rather than written (see RenderMode).
-void ChooseErasing(RenderMode& mode, int fd);
+// What terminfo and the environment say of a terminal that its render mode is made of.
+struct ModeFacts {
+  Colours colours = Colours::Sixteen;  // ChooseColours
+  bool cursorShapes = false;           // TakesCursorShapes
+  bool dim = false;                    // TakesDim
+  bool endsSingly = true;              // EndsAttributesSingly
+  bool backgroundErase = false;        // terminfo's bce: erasing fills in the current background
+  bool eraseCharacters = false;        // terminfo's ech
+};
+ModeFacts LookUpModeFacts(bool utf8, int fd);
+// The render mode of a terminal in its character set, from its facts and the colours it has
+// said it shows; pure. Code page 437 terminals erase as ANSI.SYS does, in the current attribute.
+RenderMode ComposeRenderMode(bool utf8, bool ambiguousWide, const ModeFacts& facts, ColourDepth answered);
 // What a UTF-8 terminal gets beyond cells and colours follows its terminfo entry: cursor shapes
 // (Ss), an alternate screen (smcup), mouse reporting (kmous or XM). A terminal that terminfo
 // does not know but that answered the probe is taken for an xterm-like one and gets all three;

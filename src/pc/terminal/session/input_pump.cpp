@@ -44,9 +44,8 @@ void TakeEvents(std::vector<InputEvent>& events) {
                       event.buttons);
     else if (event.kind == InputEvent::CTermAnswer && !Utf8() && !terminal.screen.mode.controlGlyphs)
       ShowControlGlyphs();
-    else if (event.kind == InputEvent::ModeReport &&
-             TakeModeReport(terminal.screen.metaModes, event.mode, event.code))
-      UpdateEmergencySequence();  // the way out gives back what the terminal had
+    else if (event.kind == InputEvent::ModeReport)
+      TakeModeReport(terminal.screen, event.mode, event.code);  // the way out gives back what it had
     else if (event.kind == InputEvent::ColourAnswer)
       recoloured = TakeColourAnswer(static_cast<ColourDepth>(event.code)) || recoloured;
     else if (event.kind == InputEvent::Refused)
@@ -56,6 +55,9 @@ void TakeEvents(std::vector<InputEvent>& events) {
     ++terminal.inputsTaken;
   }
   events.clear();
+  // The emergency way out follows what the answers changed of the screen state, as it does
+  // before every write (Send).
+  UpdateEmergencySequence();
   // The refusal beep sounds as the program's own does (the bell, at most one in its gap), and
   // holds up nothing: the keys after it are worked off at once.
   if (refused) pc::Bell();

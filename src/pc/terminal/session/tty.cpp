@@ -233,6 +233,11 @@ void SetEmergencySequence(std::string_view bytes) {
   emergencyIndex = next;
 }
 
+std::string_view EmergencySequence() {
+  const int index = emergencyIndex;
+  return {emergency[index], static_cast<std::size_t>(emergencyLength[index])};
+}
+
 void InstallSignalHandlers() {
   if (pipe(signalPipe) == 0) {
     for (int fd : signalPipe) {

@@ -44,6 +44,7 @@ std::string TakeTypedAhead();
 // The bytes that give the terminal back its screen and modes when the program dies by a
 // signal (mouse off, cursor on, primary screen). Set from the main flow, read by handlers.
 void SetEmergencySequence(std::string_view bytes);
+std::string_view EmergencySequence();  // what a fault would write now
 
 // The ending signals (SIGTERM, SIGHUP, SIGQUIT and every other whose default action ends the
 // program without a core: SIGXCPU, SIGUSR1, the real-time signals, ...), the stops (SIGTSTP,

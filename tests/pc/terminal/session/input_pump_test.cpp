@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "pc/terminal/session/session.h"
+#include "pc/terminal/session/tty.h"
 
 namespace {
 
@@ -32,6 +33,7 @@ class InputPump : public ::testing::Test {
     terminal.keyboard = pc::KeyboardBuffer{};
     // A mouse whose pointer is hidden: no frame is drawn when it moves.
     terminal.mouse = pc::MouseDriver{.installed = true};
+    terminal.quitUnderNotice = false;
   }
   void Take(std::vector<InputEvent> events) { term::TakeEvents(events); }
 };
@@ -101,6 +103,38 @@ TEST_F(InputPump, AClickOnFewerRowsLandsOnThePageRowShown) {
     EXPECT_EQ(terminal.mouse.y, c.pixelY) << c.top << " " << c.leftOut << " " << c.terminalRow;
     EXPECT_EQ(terminal.mouse.x, 9 * 8);
   }
+}
+
+// Esc under the notice ends the run (the next wait for a key throws, as at a quit); Esc as an
+// extended key's second code, or with the notice gone, does not.
+TEST_F(InputPump, EscUnderTheNoticeEndsTheRun) {
+  terminal.screen.notice = true;
+  Take({Key(0), Key(27), Key('q'), Key(3), Key(0x1C)});
+  EXPECT_FALSE(terminal.quitUnderNotice);
+  Take({Key(27)});
+  EXPECT_TRUE(terminal.quitUnderNotice);
+  EXPECT_EQ(Keys(), "");
+  terminal.quitUnderNotice = false;
+  terminal.screen.notice = false;
+  Take({Key(27)});
+  EXPECT_FALSE(terminal.quitUnderNotice);
+  EXPECT_EQ(Keys(), "\x1b");
+}
+
+// The emergency way out (a fault's) follows what the terminal's answers change of the screen
+// state: here the meta modes it reported, which the way out gives back as they were.
+TEST_F(InputPump, TheEmergencyWayOutFollowsTheAnswers) {
+  term::Choose(terminal.screen, term::RenderMode{}, {}, false, false, false);
+  term::Take(terminal.screen);
+  std::string entering;
+  term::EnterModes(terminal.screen, entering);
+  const std::string before = term::WayOut(terminal.screen);
+  Take({{.kind = InputEvent::ModeReport, .code = 1, .mode = 1036}});
+  const std::string after = term::WayOut(terminal.screen);
+  EXPECT_NE(after, before);
+  EXPECT_NE(after.find(term::sequence::MetaSendsEscapeOn), std::string::npos);
+  EXPECT_EQ(term::EmergencySequence(), after);
+  terminal.screen = term::ScreenState{};
 }
 
 }  // namespace

@@ -143,3 +143,33 @@ TEST_F(TerminalAbilities, ColourQuestionsAndWhatTheAnswersGive) {
 }
 
 }  // namespace
+
+namespace {
+
+// The render mode, made of the character set, terminfo's facts and the colours answered: a code
+// page 437 caller erases as ANSI.SYS does whatever terminfo says, a UTF-8 terminal as bce and
+// ech allow; answers give more colours, never fewer.
+TEST(RenderModeChoice, FromTheFactsAndTheAnswers) {
+  term::ModeFacts facts{.colours = term::Colours::Sixteen,
+                        .cursorShapes = true,
+                        .dim = true,
+                        .endsSingly = false,
+                        .backgroundErase = true,
+                        .eraseCharacters = true};
+  term::RenderMode utf8 = term::ComposeRenderMode(true, true, facts, term::ColourDepth::Palette256);
+  EXPECT_EQ(utf8.charset, term::Charset::Utf8);
+  EXPECT_EQ(utf8.colours, term::Colours::Palette256);
+  EXPECT_TRUE(utf8.cursorShapes && utf8.dim && utf8.offByReset && utf8.ambiguousWide);
+  EXPECT_TRUE(utf8.eraseLine && utf8.eraseCharacters);
+  facts.backgroundErase = false;
+  term::RenderMode noBce = term::ComposeRenderMode(true, false, facts, term::ColourDepth::Unknown);
+  EXPECT_FALSE(noBce.eraseLine || noBce.eraseCharacters || noBce.ambiguousWide);
+  EXPECT_EQ(noBce.colours, term::Colours::Sixteen);
+  term::RenderMode cp437 = term::ComposeRenderMode(false, true, facts, term::ColourDepth::Direct);
+  EXPECT_EQ(cp437.charset, term::Charset::Cp437);
+  EXPECT_EQ(cp437.colours, term::Colours::Sixteen);
+  EXPECT_TRUE(cp437.eraseLine);
+  EXPECT_FALSE(cp437.eraseCharacters || cp437.ambiguousWide);
+}
+
+}  // namespace
