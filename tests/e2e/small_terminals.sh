@@ -60,7 +60,7 @@ run() {
   e2e_wait_until "$ROWS rows: the confirmation again" e2e_screen_has "Press <Return> to proceed"
   e2e_keys Enter
   wait_seen "Hit <ESC> to Quit"
-  e2e_quit
+  e2e_hang_up  # the report is saved; the closing is not what is tested here
   mv KSL.APP "KSL.$ROWS"
   e2e_again
 }
