@@ -39,18 +39,9 @@ e2e_again
   for line in $(seq 21 35); do echo "x"; done
   echo "SpaceDog"
 } | sed 's/$/\r/' >DOOR.SYS
-(exec 9>>KSL.APP && flock 9 && exec sleep 1000) &
-holder=$!
-trap 'kill $holder 2>/dev/null; e2e_cleanup' EXIT
-for i in $(seq 100); do flock -n KSL.APP true || break; sleep 0.02; done
+e2e_hold_lock
 E2E_ARGS="-d DOOR.SYS --log door.log" e2e_start
-e2e_wait_row 25 "Press a tiny key"
-e2e_keys x
-e2e_wait_row 23 "Hit <ESC> to Quit"
-e2e_keys 2
-e2e_wait_row 2 "Handle      SpaceDog"
-for i in $(seq 28); do e2e_keys Enter; done
-e2e_wait_row 25 "Waiting for KSL.APP, which another program has locked..." 10
+e2e_save_waits_for_lock
 locked_at=$(date +%s%N)
 rc=$(e2e_wait_exit 40)
 elapsed=$((($(date +%s%N) - locked_at) / 1000000))

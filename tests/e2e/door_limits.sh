@@ -32,18 +32,9 @@ e2e_screen | grep -q "Connection closed by foreign host" || e2e_fail "the line s
 e2e_again
 rm -f port
 printf '0\r\n0\r\n38400\r\nBoard\r\n1\r\nHans\r\nSpaceDog\r\n50\r\n60\r\n1\r\n1\r\n' >DOOR32.SYS
-(exec 9>>KSL.APP && flock 9 && exec sleep 1000) &
-holder=$!
-trap 'kill $holder 2>/dev/null; e2e_cleanup' EXIT
-for i in $(seq 100); do flock -n KSL.APP true || break; sleep 0.02; done
+e2e_hold_lock
 E2E_ARGS="-d DOOR32.SYS --idle 4" e2e_start
-e2e_wait_row 25 "Press a tiny key"
-e2e_keys x
-e2e_wait_row 23 "Hit <ESC> to Quit"
-e2e_keys 2
-e2e_wait_row 2 "Handle      SpaceDog"
-for i in $(seq 28); do e2e_keys Enter; done
-e2e_wait_row 25 "Waiting for KSL.APP, which another program has locked..." 5
+e2e_save_waits_for_lock
 locked_at=$(date +%s%N)
 # Time itself is what is waited for here: past the idle limit, with the lock still held.
 while [ $((($(date +%s%N) - locked_at) / 1000000)) -lt 6000 ]; do sleep 0.2; done

@@ -50,6 +50,10 @@
 #                              Debian's telnet calls it from the pane, and kslapp -d DOOR32.SYS
 #                              ARG... runs on the connected socket (DOOR_* variables: see
 #                              door_board.py); pid, rc and stderr as for e2e_start
+#   e2e_hold_lock              another program takes KSL.APP's lock and holds it ($holder, ended
+#                              at the test's end)
+#   e2e_save_waits_for_lock    from the intro: form 2 of the caller SpaceDog confirmed with Enter,
+#                              its save waiting for the held lock (the note shown)
 #   e2e_need_vterm             fail unless $E2E_VTERM, libvterm as the terminal (see
 #                              vterm_terminal.cpp), was built; $E2E_SCREENS: the stored images
 #   (The helpers share one pty harness, tests/pty/vterm_pty.h, and its options for the caller's
@@ -251,6 +255,26 @@ e2e_date_stamp() {
 }
 
 e2e_need_vterm() { [ -x "$E2E_VTERM" ] || e2e_fail "no $E2E_VTERM (it needs Debian's libvterm-dev)"; }
+
+e2e_hold_lock() {
+  (exec 9>>KSL.APP && flock 9 && exec sleep 1000) &
+  holder=$!
+  trap 'kill $holder 2>/dev/null; e2e_cleanup' EXIT
+  local i
+  for i in $(seq 100); do flock -n KSL.APP true || return 0; sleep 0.02; done
+  e2e_fail "the lock of KSL.APP was not taken"
+}
+
+e2e_save_waits_for_lock() {
+  e2e_wait_row 25 "Press a tiny key"
+  e2e_keys x
+  e2e_wait_row 23 "Hit <ESC> to Quit"
+  e2e_keys 2
+  e2e_wait_row 2 "Handle      SpaceDog"
+  local i
+  for i in $(seq 28); do e2e_keys Enter; done
+  e2e_wait_row 25 "Waiting for KSL.APP, which another program has locked..." 10
+}
 
 e2e_door_call() {
   python3 "$(dirname "${BASH_SOURCE[0]}")/door_board.py" "$KSLAPP" "$@" &
