@@ -67,6 +67,20 @@ struct Good {
   bool cursorAddressing;
 };
 
+void ExpectParsed(const Good& c) {
+  SCOPED_TRACE(c.what);
+  DropFile file = door::ParseDropFile(c.name, c.bytes);
+  ASSERT_EQ(file.failure, DropFile::None) << file.error;
+  const Caller& caller = file.caller;
+  EXPECT_EQ(caller.kind, c.kind);
+  EXPECT_EQ(caller.commType, c.comm);
+  EXPECT_EQ(caller.socket, c.socket);
+  EXPECT_EQ(caller.realName, c.realName);
+  EXPECT_EQ(caller.handle, c.handle);
+  EXPECT_EQ(caller.secondsLeft, c.secondsLeft);
+  EXPECT_EQ(caller.cursorAddressing, c.cursorAddressing);
+}
+
 TEST(DropFile, EachKindWithEitherLineEnd) {
   std::vector<std::string> ascii32 = Door32;
   ascii32[9] = "0";
@@ -174,19 +188,7 @@ TEST(DropFile, EachKindWithEitherLineEnd) {
        "ceDog",
        42 * 60, true},
   };
-  for (const Good& c : cases) {
-    SCOPED_TRACE(c.what);
-    DropFile file = door::ParseDropFile(c.name, c.bytes);
-    ASSERT_EQ(file.failure, DropFile::None) << file.error;
-    const Caller& caller = file.caller;
-    EXPECT_EQ(caller.kind, c.kind);
-    EXPECT_EQ(caller.commType, c.comm);
-    EXPECT_EQ(caller.socket, c.socket);
-    EXPECT_EQ(caller.realName, c.realName);
-    EXPECT_EQ(caller.handle, c.handle);
-    EXPECT_EQ(caller.secondsLeft, c.secondsLeft);
-    EXPECT_EQ(caller.cursorAddressing, c.cursorAddressing);
-  }
+  for (const Good& c : cases) ExpectParsed(c);
 }
 
 // As ENiGMA½ wrote it for a stdio door (recorded/enigma/README.md): comm type 2 with handle -1.
@@ -305,18 +307,7 @@ TEST(DropFile, TextFormsOfOtherBoards) {
       {"CALLINFO.BBS, no seconds: the minutes", "CALLINFO.BBS", Join(noSeconds, "\r\n"), DropKind::CallInfo,
        CommType::Local, -1, "", "SpaceDog", 42 * 60, true},
   };
-  for (const Good& c : cases) {
-    SCOPED_TRACE(c.what);
-    DropFile file = door::ParseDropFile(c.name, c.bytes);
-    ASSERT_EQ(file.failure, DropFile::None) << file.error;
-    const Caller& caller = file.caller;
-    EXPECT_EQ(caller.kind, c.kind);
-    EXPECT_EQ(caller.socket, -1);
-    EXPECT_EQ(caller.realName, c.realName);
-    EXPECT_EQ(caller.handle, c.handle);
-    EXPECT_EQ(caller.secondsLeft, c.secondsLeft);
-    EXPECT_EQ(caller.cursorAddressing, c.cursorAddressing);
-  }
+  for (const Good& c : cases) ExpectParsed(c);
   EXPECT_EQ(door::ParseDropFile("SFDOORS.DAT", Join(SfDoors(), "\n")).caller.node, 3u);
 
   auto set = [](std::vector<std::string> lines, std::size_t index, std::string value) {

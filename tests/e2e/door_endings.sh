@@ -30,15 +30,7 @@ e2e_wait_until "the line closed" e2e_screen_has "Connection closed by foreign ho
 # A stdio door (DOOR.SYS, 14 s left): the save waits for the lock that another program holds,
 # and the time running out meanwhile ends the session well before the lock wait would.
 e2e_again
-{
-  echo "COM0:"
-  for line in $(seq 2 9); do echo "x"; done
-  echo "Hans Mueller"
-  for line in $(seq 11 17); do echo "x"; done
-  echo "14"; echo "1"; echo "GR"
-  for line in $(seq 21 35); do echo "x"; done
-  echo "SpaceDog"
-} | sed 's/$/\r/' >DOOR.SYS
+e2e_door_sys 14
 e2e_hold_lock
 E2E_ARGS="-d DOOR.SYS --log door.log" e2e_start
 e2e_save_waits_for_lock

@@ -62,15 +62,7 @@ e2e_quit
 # Seconds left in DOOR.SYS (line 18), in a terminal of its own (a stdio door).
 e2e_again
 rm -f KSL.APP
-{
-  echo "COM0:"
-  for line in $(seq 2 9); do echo "x"; done
-  echo "Hans Mueller"
-  for line in $(seq 11 17); do echo "x"; done
-  echo "8"; echo "1"; echo "GR"
-  for line in $(seq 21 35); do echo "x"; done
-  echo "SpaceDog"
-} | sed 's/$/\r/' >DOOR.SYS
+e2e_door_sys 8
 E2E_ARGS="-d DOOR.SYS" e2e_start
 e2e_wait_row 25 "Press a tiny key"
 e2e_keys x

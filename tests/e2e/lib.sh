@@ -50,6 +50,8 @@
 #                              Debian's telnet calls it from the pane, and kslapp -d DOOR32.SYS
 #                              ARG... runs on the connected socket (DOOR_* variables: see
 #                              door_board.py); pid, rc and stderr as for e2e_start
+#   e2e_door_sys SECONDS       write DOOR.SYS for the caller SpaceDog (Hans Mueller) with SECONDS
+#                              left, as a stdio door's board does
 #   e2e_hold_lock              another program takes KSL.APP's lock and holds it ($holder, ended
 #                              at the test's end)
 #   e2e_save_waits_for_lock    from the intro: form 2 of the caller SpaceDog confirmed with Enter,
@@ -255,6 +257,18 @@ e2e_date_stamp() {
 }
 
 e2e_need_vterm() { [ -x "$E2E_VTERM" ] || e2e_fail "no $E2E_VTERM (it needs Debian's libvterm-dev)"; }
+
+e2e_door_sys() {
+  {
+    echo "COM0:"
+    for line in $(seq 2 9); do echo "x"; done
+    echo "Hans Mueller"
+    for line in $(seq 11 17); do echo "x"; done
+    echo "$1"; echo "1"; echo "GR"
+    for line in $(seq 21 35); do echo "x"; done
+    echo "SpaceDog"
+  } | sed 's/$/\r/' >DOOR.SYS
+}
 
 e2e_hold_lock() {
   (exec 9>>KSL.APP && flock 9 && exec sleep 1000) &
