@@ -86,9 +86,9 @@ notice_quit() {  # $1 columns, $2 rows, $3 where: intro, menu or field
   local rc
   rc=$(e2e_wait_exit 5)
   [ "$rc" = 0 ] || e2e_fail "Esc under the notice ($3): exit code $rc"
-  e2e_wait_until "the user's screen after Esc under the notice ($3)" e2e_row_has 1 "user line"
-  e2e_row_has 2 "Bye from KsL! ($1 x $2 was too small for the closing screens.)" ||
-    e2e_fail "no goodbye after Esc under the notice ($3): $(e2e_screen)"
+  e2e_wait_until "a goodbye after Esc under the notice ($3)" \
+    e2e_row_has 2 "Bye from KsL! ($1 x $2 was too small for the closing screens.)"
+  e2e_row_has 1 "user line" || e2e_fail "the user's screen is not back after Esc under the notice ($3)"
   e2e_stty_same || e2e_fail "terminal modes differ after Esc under the notice ($3)"
   [ ! -s stderr ] || e2e_fail "standard error after Esc under the notice: $(cat stderr)"
   e2e_again
