@@ -15,6 +15,9 @@
 #include "door/time_limits.h"
 #include "pc/terminal/terminal_pc.h"
 #include "report/app_file.h"
+#ifdef KSL_WEB
+#include "web/server.h"
+#endif
 
 namespace {
 
@@ -81,6 +84,13 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "kslapp: %s\n%s", options.error.c_str(), door::UsageText().c_str());
       return door::UsageExitCode;
     case door::Options::Run: break;
+  }
+  if (options.web) {
+#ifdef KSL_WEB
+    return web::Serve(options);
+#else
+    Refuse("this kslapp is built without the web front (--web)", door::UsageExitCode);
+#endif
   }
   door::Caller caller;
   pc::DoorSession session = DoorOf(options, caller);

@@ -29,6 +29,9 @@ telnet           command -v telnet
 libvterm-dev     [ -f /usr/include/vterm.h ]
 python3-pyte     has_pyte
 clang            command -v clang++
+libboost-dev     [ -f /usr/include/boost/beast.hpp ]
+chromium         command -v chromium
+fonts-dejavu-core [ -f /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf ]
 LIST
   # libFuzzer and the sanitizer runtimes of the fuzz targets, for the clang that is here.
   local major=14
@@ -47,11 +50,23 @@ missing() {
   done < <(needs)
 }
 
+# The browser tests' client of Chromium's DevTools protocol, from tests/web/package-lock.json;
+# without it those tests say so and are skipped.
+web_tests_npm() {
+  local dir
+  dir="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/tests/web"
+  [ -d "$dir/node_modules/playwright-core" ] && return 0
+  if [ "$mode" = ensure ] && command -v npm >/dev/null 2>&1; then
+    (cd "$dir" && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error) && return 0
+  fi
+  echo "the browser tests need the npm packages of tests/web (cd tests/web && npm ci)" >&2
+}
+
 mode=${1:-check}
 target=${2:-test}
 what=$([ "$target" = bench ] && echo benches || echo tests)
 mapfile -t need < <(missing)
-[ ${#need[@]} -eq 0 ] && exit 0
+[ ${#need[@]} -eq 0 ] && { web_tests_npm; exit 0; }
 if [ "$mode" = ensure ] && [ "$(id -u)" -eq 0 ] && command -v apt-get >/dev/null 2>&1; then
   echo "installing what the $what need: ${need[*]}"
   export DEBIAN_FRONTEND=noninteractive
@@ -72,7 +87,7 @@ if [ "$mode" = ensure ] && [ "$(id -u)" -eq 0 ] && command -v apt-get >/dev/null
   cat "$errors" >&2
   "${apt[@]}" install -y -q --no-install-recommends "${need[@]}"
   mapfile -t need < <(missing)
-  [ ${#need[@]} -eq 0 ] && exit 0
+  [ ${#need[@]} -eq 0 ] && { web_tests_npm; exit 0; }
 fi
 echo "the $what need these Debian packages: ${need[*]}" >&2
 echo "install them (as root: apt-get install ${need[*]}) and run make $target again" >&2

@@ -23,6 +23,32 @@ std::optional<unsigned> Seconds(std::string_view text) {
   return value;
 }
 
+// A count from 1 to limit.
+std::optional<unsigned> Count(std::string_view text, unsigned limit) {
+  unsigned value = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc{} || end != text.data() + text.size() || value == 0 || value > limit)
+    return std::nullopt;
+  return value;
+}
+
+// [ADDRESS:]PORT, an IPv6 address in brackets; the address itself is checked where it is bound.
+bool TakeListenAddress(std::string_view text, Options& options) {
+  std::string_view port = text;
+  if (std::size_t colon = text.rfind(':'); colon != std::string_view::npos) {
+    std::string_view address = text.substr(0, colon);
+    port = text.substr(colon + 1);
+    if (address.size() > 2 && address.front() == '[' && address.back() == ']')
+      address = address.substr(1, address.size() - 2);
+    if (address.empty()) return false;
+    options.webAddress = address;
+  }
+  std::optional<unsigned> number = port == "0" ? std::optional<unsigned>(0) : Count(port, 65535);
+  if (!number) return false;
+  options.webPort = *number;
+  return true;
+}
+
 Options Refuse(std::string error) {
   Options options;
   options.action = Options::Usage;
@@ -60,7 +86,8 @@ Options ParseCommandLine(const std::vector<std::string_view>& arguments) {
       attached = true;
     }
     const bool takesValue = name == "-d" || name == "--dropfile" || name == "--idle" ||
-                            name == "--lock-wait" || name == "--log" || name == "--socket";
+                            name == "--lock-wait" || name == "--log" || name == "--socket" ||
+                            name == "--web" || name == "--web-max" || name == "--web-max-per-address";
     if (takesValue && !attached) {
       if (i + 1 == arguments.size()) return Refuse("option " + std::string(name) + " needs a value");
       value = arguments[++i];
@@ -90,6 +117,14 @@ Options ParseCommandLine(const std::vector<std::string_view>& arguments) {
     } else if (name == "--socket") {
       if (value != "telnet" && value != "plain") return Refuse("--socket takes telnet or plain");
       options.socketTelnet = value == "telnet";
+    } else if (name == "--web") {
+      options.web = true;
+      if (!TakeListenAddress(value, options))
+        return Refuse("--web takes [ADDRESS:]PORT, a port from 0 to 65535");
+    } else if (name == "--web-max" || name == "--web-max-per-address") {
+      std::optional<unsigned> count = Count(value, 4096);
+      if (!count) return Refuse(std::string(name) + " takes a number of sessions from 1 to 4096");
+      (name == "--web-max" ? options.webMax : options.webMaxPerAddress) = *count;
     } else if (argument == "--") {
       if (i + 1 < arguments.size())
         return Refuse("unexpected argument '" + std::string(arguments[i + 1]) + "'");
@@ -100,12 +135,15 @@ Options ParseCommandLine(const std::vector<std::string_view>& arguments) {
       return Refuse("unexpected argument '" + std::string(argument) + "'");
     }
   }
+  if (options.web && !options.dropFile.empty())
+    return Refuse("--web serves visitors, not a board's caller: no -d");
   return options;
 }
 
 std::string UsageText() {
   return "Usage: kslapp [-d PATH] [--idle SECONDS] [--lock-wait SECONDS] [--log PATH]\n"
          "              [--socket telnet|plain]\n"
+         "       kslapp --web [ADDRESS:]PORT [--web-max N] [--web-max-per-address N] [--idle SECONDS]\n"
          "       kslapp --help | --version\n"
          "Apply to KeSTReL, or order art from it; the filled form is appended to KSL.APP.\n"
          "\n"
@@ -120,6 +158,11 @@ std::string UsageText() {
          "      --log PATH       append a line for the run to the door log PATH\n"
          "      --socket MODE    telnet: speak telnet on a socket door's line; plain: the\n"
          "                       board does (default: plain for Synchronet, else telnet)\n"
+         "      --web [ADDRESS:]PORT  serve the program in a web page on PORT of ADDRESS\n"
+         "                       (127.0.0.1 by default; port 0: any, printed on stdout),\n"
+         "                       a session for each visitor (idle limit 300 s by default)\n"
+         "      --web-max N      at most N sessions at once (32 by default)\n"
+         "      --web-max-per-address N  at most N of them from one address (4 by default)\n"
          "  -h, --help           show this text and exit\n"
          "      --version        show the version and exit\n"
          "\n"

@@ -22,6 +22,12 @@ struct Options {
   // as the drop file's board does (plain for Synchronet).
   std::optional<bool> socketTelnet;
   std::string error;  // Usage: what was wrong, for the first line on stderr
+  // --web [ADDRESS:]PORT: serve the program in a web page, a session for each visitor.
+  bool web = false;
+  std::string webAddress = "127.0.0.1";
+  unsigned webPort = 0;
+  unsigned webMax = 32;           // --web-max N: sessions at once
+  unsigned webMaxPerAddress = 4;  // --web-max-per-address N: sessions at once from one address
 };
 
 // The arguments after the program's name.

@@ -143,10 +143,45 @@ TEST(CommandLine, TheDoorLogAndTheSocketsProtocol) {
   }
 }
 
+TEST(CommandLine, Web) {
+  struct Case {
+    std::vector<std::string_view> arguments;
+    bool ok;
+    const char* address;
+    unsigned port, max, perAddress;
+  } cases[] = {
+      {{"--web", "8080"}, true, "127.0.0.1", 8080, 32, 4},
+      {{"--web=0"}, true, "127.0.0.1", 0, 32, 4},
+      {{"--web", "0.0.0.0:80", "--web-max", "100", "--web-max-per-address=9"}, true, "0.0.0.0", 80, 100, 9},
+      {{"--web", "[::1]:8080"}, true, "::1", 8080, 32, 4},
+      {{"--web", "localhost:65535"}, true, "localhost", 65535, 32, 4},
+      {{"--web", "65536"}, false, "", 0, 0, 0},
+      {{"--web", ":8080"}, false, "", 0, 0, 0},
+      {{"--web", "host:"}, false, "", 0, 0, 0},
+      {{"--web", "x"}, false, "", 0, 0, 0},
+      {{"--web"}, false, "", 0, 0, 0},
+      {{"--web", "80", "--web-max", "0"}, false, "", 0, 0, 0},
+      {{"--web", "80", "--web-max-per-address", "4097"}, false, "", 0, 0, 0},
+      {{"--web", "80", "-d", "DOOR32.SYS"}, false, "", 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    Options options = door::ParseCommandLine(c.arguments);
+    EXPECT_EQ(options.action == Options::Run, c.ok)
+        << c.arguments[c.arguments.size() - 1] << ": " << options.error;
+    if (!c.ok) continue;
+    EXPECT_TRUE(options.web);
+    EXPECT_EQ(options.webAddress, c.address);
+    EXPECT_EQ(options.webPort, c.port);
+    EXPECT_EQ(options.webMax, c.max);
+    EXPECT_EQ(options.webMaxPerAddress, c.perAddress);
+  }
+}
+
 TEST(CommandLine, UsageNamesEveryOption) {
   std::string usage = door::UsageText();
-  for (const char* option : {"-d, --dropfile PATH", "--idle SECONDS", "--lock-wait SECONDS", "--log PATH",
-                             "--socket MODE", "-h, --help", "--version"})
+  for (const char* option :
+       {"-d, --dropfile PATH", "--idle SECONDS", "--lock-wait SECONDS", "--log PATH", "--socket MODE",
+        "--web [ADDRESS:]PORT", "--web-max N", "--web-max-per-address N", "-h, --help", "--version"})
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   EXPECT_TRUE(door::VersionText().starts_with("kslapp "));
 }
