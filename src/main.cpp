@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <ctime>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,6 +41,14 @@ bool IsConnectedSocket(int fd) {
          ::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerLength) == 0;
 }
 
+// A run that a bad drop file ends before it starts is a run of the door log's all the same.
+[[noreturn]] void RefuseRun(const pc::DoorSession& session, const door::Caller& caller,
+                            const std::string& why, int exitCode) {
+  door::WriteDoorLog(session.logFd, door::DoorLogLine(std::time(nullptr), caller.node, caller.handle, 0,
+                                                      door::EndOfRun(exitCode, false), exitCode));
+  Refuse(why, exitCode);
+}
+
 // What the board says of the caller, as the terminal PC and the first form take it.
 pc::DoorSession DoorOf(const door::Options& options, door::Caller& caller) {
   pc::DoorSession session;
@@ -51,7 +60,7 @@ pc::DoorSession DoorOf(const door::Options& options, door::Caller& caller) {
   }
   if (options.dropFile.empty()) return session;
   door::DropFile file = door::ReadDropFile(options.dropFile);
-  if (file.failure != door::DropFile::None) Refuse(file.error, file.ExitCode());
+  if (file.failure != door::DropFile::None) RefuseRun(session, caller, file.error, file.ExitCode());
   caller = file.caller;
   session.idleSeconds = options.idleSeconds.value_or(door::DefaultDoorIdleSeconds);
   session.secondsLeft = caller.secondsLeft;
@@ -66,9 +75,10 @@ pc::DoorSession DoorOf(const door::Options& options, door::Caller& caller) {
   if (caller.commType == door::CommType::Telnet && caller.socket > 0 && IsConnectedSocket(caller.socket))
     session.socket = caller.socket;
   else if (caller.commType == door::CommType::Telnet && !::isatty(0))
-    Refuse(options.dropFile + ": the socket handle " + std::to_string(caller.socket) +
-               " is not a connected socket, and standard input is not a terminal",
-           door::DropFileUnreadableExitCode);
+    RefuseRun(session, caller,
+              options.dropFile + ": the socket handle " + std::to_string(caller.socket) +
+                  " is not a connected socket, and standard input is not a terminal",
+              door::DropFileUnreadableExitCode);
   return session;
 }
 

@@ -20,7 +20,8 @@ for i in $(seq 10); do
   sleep 2
 done
 rc=$(e2e_wait_exit 10)
-elapsed=$((($(date +%s%N) - started) / 1000000))
+idle_elapsed=$((($(date +%s%N) - started) / 1000000))
+elapsed=$idle_elapsed
 [ "$rc" = 124 ] || e2e_fail "exit code $rc: the unfinished sequences held the idle limit off"
 [ "$elapsed" -lt 15000 ] || e2e_fail "still alive $elapsed ms after the start, with an idle limit of 6 s"
 e2e_wait_until "the parting line" e2e_screen_has "No key for 6 seconds: the session has ended. Back to the board."
@@ -37,6 +38,7 @@ e2e_save_waits_for_lock
 locked_at=$(date +%s%N)
 rc=$(e2e_wait_exit 40)
 elapsed=$((($(date +%s%N) - locked_at) / 1000000))
+lock_elapsed=$elapsed
 [ "$rc" = 0 ] || e2e_fail "exit code $rc at the end of the caller's time"
 # 14 s of the caller's time and the closing screens' 7 s: well within the lock wait's 30 s.
 [ "$elapsed" -lt 25000 ] || e2e_fail "ended $elapsed ms into the lock wait"
@@ -63,6 +65,12 @@ rc=$(e2e_wait_exit 10)
 [ "$rc" = 129 ] || e2e_fail "exit code $rc after the hang-up"
 [ "$(log_line 1)" = "node 1 SpaceDog saved 0 hang-up exit 129" ] || e2e_fail "door log: $(cat door.log)"
 [ "$(stat -c %a door.log)" = 600 ] || e2e_fail "door log mode $(stat -c %a door.log)"
+# A drop file that cannot be read ends the run before it starts: a line in the log all the same.
+e2e_again
+E2E_ARGS="-d missing/DOOR32.SYS --log door.log" e2e_start
+rc=$(e2e_wait_exit 10)
+[ "$rc" = 66 ] || e2e_fail "exit code $rc for a missing drop file"
+[ "$(log_line 2)" = "node 0 - saved 0 error exit 66" ] || e2e_fail "door log: $(cat door.log)"
 # A log that is a symbolic link is refused before anything is drawn.
 ln -sf /dev/null link.log
 e2e_again
@@ -70,4 +78,4 @@ E2E_ARGS="-d $RECORDED --log link.log" e2e_start
 rc=$(e2e_wait_exit 10)
 [ "$rc" = 66 ] || e2e_fail "exit code $rc for a log that is a symbolic link"
 grep -q "link.log: is a symbolic link" stderr || e2e_fail "stderr: $(cat stderr)"
-echo ok
+echo "ok: the idle end $idle_elapsed ms after the start; the time-up end $lock_elapsed ms into the lock wait"
