@@ -43,7 +43,9 @@ e2e_wait_cursor "19 2"
 e2e_keys -N 27 Enter
 e2e_save_form
 e2e_keys Escape
-e2e_wait_until "kslapp to end after Esc in the menu" test -s inner.rc
+# The closing screens take 7 s.
+for i in $(seq 400); do [ -s inner.rc ] && break; sleep 0.05; done
+[ -s inner.rc ] || e2e_fail "kslapp did not end within 20 s of Esc in the menu"
 [ "$(cat inner.rc)" = 0 ] || e2e_fail "exit code $(cat inner.rc) after Esc in the menu"
 e2e_wait_until "the user's screen back after screen ended" e2e_row_has 1 "user line"
 e2e_stty_same || e2e_fail "terminal modes differ after the run"
