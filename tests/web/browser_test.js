@@ -45,7 +45,10 @@ function firstReport(file) {
   return bytes.subarray(0, at);
 }
 
-async function waitFor(what, check, ms = 20000) {
+// How long a screen is waited for: long, for a loaded machine with 2 cores and 20 tabs at once.
+const Patience = 120000;
+
+async function waitFor(what, check, ms = Patience) {
   const deadline = Date.now() + ms;
   for (;;) {
     const value = await check();
@@ -232,7 +235,7 @@ const tests = {
     try {
       const visitors = await Promise.all(Array.from({ length: 20 }, () => Visitor.open(browser, server)));
       await Promise.all(visitors.map(async (v) => {
-        await v.waitRow(25, 'Press a tiny key', 60000);
+        await v.waitRow(25, 'Press a tiny key');
         await v.press('x');
         await v.waitRow(4, '[1] Apply as ANSi-artist');
         await v.press('1');

@@ -144,6 +144,18 @@ def test_closed_tab_hangs_up_and_quit_closes_the_socket():
     server.stop()
 
 
+def test_an_idle_visitor_is_ended_by_the_idle_limit():
+    server = Server("--idle", "2")
+    client = server.session()
+    try:
+        while client.frame(timeout=30)[0] != 8:
+            pass
+    except wsclient.Closed:
+        pass
+    assert server.ended(1) == ["exit 124"]
+    server.stop()
+
+
 def test_oversized_message_ends_only_its_own_session():
     server = Server()
     other = server.session()
