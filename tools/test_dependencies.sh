@@ -32,6 +32,18 @@ clang            command -v clang++
 libboost-dev     [ -f /usr/include/boost/beast.hpp ]
 chromium         command -v chromium
 fonts-dejavu-core [ -f /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf ]
+xvfb             command -v Xvfb
+xdotool          command -v xdotool
+x11-apps         command -v xwd
+x11-utils        command -v xwininfo
+xterm            command -v xterm
+rxvt-unicode     command -v urxvt
+stterm           command -v st
+mlterm           command -v mlterm
+kitty            command -v kitty
+alacritty        command -v alacritty
+pterm            command -v pterm
+sakura           command -v sakura
 LIST
   # libFuzzer and the sanitizer runtimes of the fuzz targets, for the clang that is here.
   local major=14

@@ -34,11 +34,21 @@ TERMINALS = {
     "sakura": ["sakura", "-x"],
     "screen": ["xterm", "-e", "screen"],
     "tmux": ["xterm", "-e", "tmux", "-f", "/dev/null", "new-session"],
+    # With the xterm setting that docs/terminals.md gives for Alt inside a multiplexer.
+    "screen-meta": ["xterm", "-xrm", "XTerm*metaSendsEscape: true", "-e", "screen"],
+    "tmux-meta": ["xterm", "-xrm", "XTerm*metaSendsEscape: true", "-e", "tmux", "-f", "/dev/null",
+                  "new-session"],
 }
+MULTIPLEXED = {"screen": "screen", "tmux": "tmux", "screen-meta": "screen", "tmux-meta": "tmux"}
 
 
 def program_of(name):
     return TERMINALS[name][0]
+
+
+def installed(name):
+    needs = TERMINALS[name][:1] + ([MULTIPLEXED[name]] if name in MULTIPLEXED else [])
+    return all(shutil.which(program) for program in needs)
 
 
 def wait_for(what, test, seconds=20.0, step=0.05):
@@ -148,12 +158,15 @@ class Terminal:
             if not ids:
                 ids = self.display.run("xdotool", "search", "--onlyvisible", "--class", self.name).split()
             return ids[-1] if ids else None
-        if self.name in ("screen", "tmux"):
+        if self.name in MULTIPLEXED:
             mapped_window = wait_for("window", lambda: self._by_class("xterm"), seconds)
         else:
             mapped_window = wait_for("window", mapped, seconds)
         if mapped_window is None:
-            raise RuntimeError(f"{self.name}: no window within {seconds} s")
+            state = "running" if self.process.poll() is None else f"ended with {self.process.poll()}"
+            windows = self.display.run("xwininfo", "-root", "-children")
+            raise RuntimeError(f"{self.name}: no window within {seconds} s on {self.display.name} ({state}):"
+                               f" {windows}")
         self.window = mapped_window
         self.display.run("xdotool", "windowfocus", "--sync", self.window)
         return self.window
@@ -180,7 +193,7 @@ class Terminal:
         return Shot(data)
 
     # The calibration pattern (see CALIBRATION): the cells of its two marks, found in a shot.
-    def calibrate(self, rows, seconds=20):
+    def calibrate(self, rows, columns, seconds=20):
         def found():
             shot = self.shot()
             box = marks(shot)
@@ -193,11 +206,12 @@ class Terminal:
         width, height = x1 - x0 + 1, y1 - y0 + 1
         # The last mark is the bottom-right cell: the columns and rows between fix the cell size
         # to a fraction of a pixel, where a terminal's cells are not whole pixels wide.
-        cell_w = (last[2] + 1 - x0) / 80
+        cell_w = (last[2] + 1 - x0) / columns
         cell_h = (last[3] + 1 - y0) / rows
         if abs(cell_w - width) > 1 or abs(cell_h - height) > 1:
             return None
         self.grid = (x0, y0, cell_w, cell_h)
+        self.mark = shot.pixel(x0 + width // 2, y0 + height // 2)
         return self.grid
 
     def cell_pixels(self, shot, column, row):
@@ -209,37 +223,33 @@ class Terminal:
         return [shot.pixel(x, y) for y in ys for x in xs]
 
 
-# Drawn before the program by the command in the terminal: two magenta-on-default blanks
-# (SGR 45), at the top-left and bottom-right cells of the window, so that a shot shows where the
-# cells are. Magenta is no default background of any terminal here.
-CALIBRATION = "printf '\\033[2J\\033[H\\033[45m \\033[%d;80H \\033[0m' \"$(stty size | cut -d' ' -f1)\""
+# Drawn before the program by the command in the terminal: two magenta blanks (SGR 45), at the
+# top-left and bottom-right cells of the window, so that a shot shows where the cells are. The
+# cursor is hidden, as it would cover the last mark.
+CALIBRATION = "printf '\\033[?25l\\033[2J\\033[H\\033[45m \\033[%d;%dH \\033[0m' $(stty size)"
 
 
 def marks(shot):
-    """The pixel boxes of the calibration's two marks, or None: pixels whose colour is the
-    pattern's, and of which no other colour in the window has as few."""
-    counts = {}
-    step = 1
-    for y in range(0, shot.height, step):
-        for x in range(0, shot.width, step):
-            p = shot.pixel(x, y)
-            counts[p] = counts.get(p, 0) + 1
-    magenta = [p for p in counts if p[0] > 120 and p[2] > 120 and p[1] < 90]
-    if not magenta:
-        return None
-    colour = max(magenta, key=lambda p: counts[p])
-    boxes = []
+    """The pixel boxes of the calibration's two marks, or None: of the colours but the
+    background's (terminals draw magenta each in its own shade), the first that fills two boxes
+    of one size and nothing else (a window's border is a frame, a scroll bar one box)."""
+    pixels = {}
     for y in range(shot.height):
         for x in range(shot.width):
-            if shot.pixel(x, y) == colour:
-                for box in boxes:
-                    if box[0] - 1 <= x <= box[2] + 1 and box[1] - 1 <= y <= box[3] + 1:
-                        box[0], box[1] = min(box[0], x), min(box[1], y)
-                        box[2], box[3] = max(box[2], x), max(box[3], y)
-                        break
-                else:
-                    boxes.append([x, y, x, y])
-    if len(boxes) != 2:
-        return None
-    boxes.sort(key=lambda b: (b[1], b[0]))
-    return boxes[0], boxes[1]
+            pixels.setdefault(shot.pixel(x, y), []).append((x, y))
+    for colour in sorted(pixels, key=lambda c: len(pixels[c]), reverse=True)[1:12]:
+        boxes = []
+        for x, y in pixels[colour]:
+            for box in boxes:
+                if box[0] - 1 <= x <= box[2] + 1 and box[1] - 1 <= y <= box[3] + 1:
+                    box[0], box[1] = min(box[0], x), min(box[1], y)
+                    box[2], box[3] = max(box[2], x), max(box[3], y)
+                    break
+            else:
+                boxes.append([x, y, x, y])
+        area = sum((b[2] - b[0] + 1) * (b[3] - b[1] + 1) for b in boxes)
+        size = {(b[2] - b[0], b[3] - b[1]) for b in boxes}
+        if len(boxes) == 2 and len(size) == 1 and area == len(pixels[colour]):
+            boxes.sort(key=lambda b: (b[1], b[0]))
+            return boxes[0], boxes[1]
+    return None
