@@ -181,13 +181,17 @@ class Run:
         # must stay on the probe's alternate screen). The cursor stays where it was, on the
         # mark, so that cell is not looked at.
         t = self.terminal
-        shot = t.shot()
-        blank = sampled(t, shot, 1, self.rows)
-        row = [sampled(t, shot, c, self.rows) for c in range(1, self.columns)]
-        above = sampled(t, shot, self.columns, self.rows - 1)
-        if any(rgb != blank for rgb in row) or above != blank or blank == t.mark:
-            self.fail("the user's screen did not come back as it was: its last row shows "
-                      f"{len(set(row))} colours, the row above the mark {above}")
+
+        def given_back():
+            shot = t.shot()
+            blank = sampled(t, shot, 1, self.rows)
+            row = [sampled(t, shot, c, self.rows) for c in range(1, self.columns)]
+            above = sampled(t, shot, self.columns, self.rows - 1)
+            seen = f"its last row shows {len(set(row))} colours, the row above the mark {above}"
+            return (not any(rgb != blank for rgb in row) and above == blank and blank != t.mark, seen)
+        # A multiplexer draws its own screen again after the program, in its own time.
+        if not xd.wait_for("the user's screen", lambda: given_back()[0], 10):
+            self.fail(f"the user's screen did not come back as it was: {given_back()[1]}")
 
     def notice_run(self):
         # Nothing of the program's screens fits: Esc ends the run as a quit does.
