@@ -43,12 +43,12 @@ bench: $(BUILD)/build.ninja
 	cat $(BUILD)/bench/out/* >$(BUILD)/bench/figures.txt; \
 	python3 tools/bench_figures.py $(BUILD) docs/performance.md "$$load"
 
-# The libFuzzer targets, built with clang in a directory of their own, FUZZ_SECONDS each.
+# Every libFuzzer target, built with clang in a directory of their own, FUZZ_SECONDS each.
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 fuzz:
 	bash tests/fuzz/run.sh build $(FUZZ_BUILD)
-	for t in input_decoder whole_run telnet; do bash tests/fuzz/run.sh run $(FUZZ_BUILD) $$t $(FUZZ_SECONDS) || exit 1; done
+	for b in $(FUZZ_BUILD)/tests/fuzz/*_fuzz; do t=$${b##*/}; bash tests/fuzz/run.sh run $(FUZZ_BUILD) $${t%_fuzz} $(FUZZ_SECONDS) || exit 1; done
 
 # More random sessions through both PCs than make test plays (DIFFERENTIAL_SESSIONS of them).
 DIFFERENTIAL_SESSIONS ?= 3000
