@@ -1,6 +1,6 @@
 // Telnet (RFC 854, 855) for a door: option negotiation (856 binary, 857 echo, 858 suppress
-// go-ahead, 1073 window size, 1091 terminal type), every IAC sequence read out of the data, and
-// CR NUL and CR LF taken as the one CR of Enter.
+// go-ahead, 860 timing mark, 1073 window size, 1091 terminal type), every IAC sequence read out of the data,
+// and CR NUL and CR LF taken as the one CR of Enter.
 #include "door/telnet.h"
 
 namespace door {
@@ -32,6 +32,11 @@ void AskTerminalType(std::string& out) {
 // WILL and WONT concern the caller's side, DO and DONT the door's.
 void Negotiate(TelnetState& state, uint8_t verb, uint8_t option, std::string& replies) {
   const bool theirSide = verb == Will || verb == Wont;
+  // Either answer to the timing mark is the mark: it needs no reply, and it stays no option.
+  if (theirSide && option == TimingMark) {
+    state.marked = true;
+    return;
+  }
   const bool enable = verb == Will || verb == Do;
   OptionState& side = theirSide ? state.theirs[option] : state.ours[option];
   const bool wanted = theirSide ? TheirsWanted(option) : OursWanted(option);
@@ -113,6 +118,7 @@ std::string TelnetGreeting(TelnetState& state) {
   // ignores the question).
   AskTerminalType(out);
   state.typeAsked = true;
+  Command(out, Do, TimingMark);
   return out;
 }
 
@@ -174,6 +180,7 @@ void TelnetFeed(TelnetState& state, const uint8_t* bytes, std::size_t count, Tel
 }
 
 bool TelnetNegotiating(const TelnetState& state) {
+  if (state.marked) return false;
   const OptionState size = state.theirs[WindowSize], type = state.theirs[TerminalType];
   return size == OptionState::WantYes || (size == OptionState::Yes && !state.sizeAnswered) ||
          type == OptionState::WantYes || (type == OptionState::Yes && !state.typeAnswered);

@@ -13,7 +13,8 @@ namespace door {
 namespace telnet {
 inline constexpr uint8_t Se = 240, Nop = 241, Sb = 250, Will = 251, Wont = 252, Do = 253, Dont = 254,
                          Iac = 255;
-inline constexpr uint8_t Binary = 0, Echo = 1, SuppressGoAhead = 3, TerminalType = 24, WindowSize = 31;
+inline constexpr uint8_t Binary = 0, Echo = 1, SuppressGoAhead = 3, TimingMark = 6, TerminalType = 24,
+                         WindowSize = 31;
 inline constexpr uint8_t Is = 0, Send = 1;
 }  // namespace telnet
 
@@ -30,6 +31,9 @@ struct TelnetState {
   std::array<OptionState, 256> ours{}, theirs{};  // the door's options, the caller's
   bool sizeAnswered = false, typeAnswered = false;
   bool typeAsked = false;  // the door has sent its SEND for the terminal type
+  // The caller has answered the greeting's last question, a timing mark (RFC 860): every answer
+  // to the ones before it has come.
+  bool marked = false;
 };
 
 // The caller names its terminal, and terminfo is then asked about that name: only a plain name
@@ -47,10 +51,13 @@ struct TelnetInput {
 };
 
 // The door's offers at the start: it echoes and suppresses go-ahead, binary both ways, and asks
-// for the window size and the terminal type.
+// for the window size and the terminal type, then for a timing mark.
 std::string TelnetGreeting(TelnetState& state);
 void TelnetFeed(TelnetState& state, const uint8_t* bytes, std::size_t count, TelnetInput& input);
-// Whether answers to the greeting that tell the window size or the terminal type are still out.
+// Whether answers to the greeting that tell the window size or the terminal type may still come:
+// not once the caller has answered them, nor once it has answered the timing mark that ends the
+// greeting (a caller that agreed to the options with the board before the door started answers
+// no DO for them again).
 bool TelnetNegotiating(const TelnetState& state);
 // The door's data as it goes on the line: FFh doubled; a CR that no LF follows is CR NUL while
 // the caller has not agreed to binary.

@@ -44,7 +44,8 @@ TEST(Telnet, GreetingOffersWhatADoorNeeds) {
   EXPECT_EQ(door::TelnetGreeting(state),
             "\xff\xfb\x01\xff\xfb\x03\xff\xfb\x00"s              // WILL ECHO, SGA, BINARY
             "\xff\xfd\x00\xff\xfd\x03\xff\xfd\x1f\xff\xfd\x18"s  // DO BINARY, SGA, NAWS, TTYPE
-            "\xff\xfa\x18\x01\xff\xf0"s);                        // TTYPE SEND
+            "\xff\xfa\x18\x01\xff\xf0"s                          // TTYPE SEND
+            "\xff\xfd\x06"s);                                    // DO TIMING-MARK
   EXPECT_TRUE(door::TelnetNegotiating(state));
 }
 
@@ -148,6 +149,14 @@ TEST(Telnet, NegotiationEndsWhenTheCallerHasAnsweredOrRefused) {
   Feed(refused, "\xff\xfc\x1f\xff\xfc\x18");
   EXPECT_FALSE(door::TelnetNegotiating(refused));
 
+  // Either answer to the timing mark, which comes after every answer before it, ends it: also
+  // where the caller agreed to the options with the board and answers no DO for them again.
+  for (const std::string& mark : {"\xff\xfb\x06"s, "\xff\xfc\x06"s}) {
+    door::TelnetState agreed = Greeted();
+    Result result = Feed(agreed, mark);
+    EXPECT_FALSE(door::TelnetNegotiating(agreed));
+    EXPECT_EQ(result.replies, "");  // a mark needs no reply
+  }
   // Both already agreed with the board: the answers to the greeting's questions end it.
   door::TelnetState before = Greeted();
   Feed(before,

@@ -15,7 +15,6 @@
 #include "door/door_log.h"
 #include "door/telnet.h"
 #include "door/time_limits.h"
-#include "pc/terminal/output/sequence_table.h"
 #include "pc/terminal/session/environment.h"
 #include "pc/terminal/session/session.h"
 #include "pc/terminal/session/tty.h"
@@ -73,25 +72,6 @@ unsigned logNode = 0;
 std::string logHandle;
 unsigned formsSaved = 0;
 
-// The caller's terminal answers the cursor question that follows the door's telnet questions
-// after the client has answered those: ESC [ row ; column R, taken out of the keys typed ahead.
-bool TakeCursorAnswer(std::string& typed) {
-  for (std::size_t at = typed.find("\x1b["); at != std::string::npos; at = typed.find("\x1b[", at + 1)) {
-    std::size_t i = at + 2;
-    auto digits = [&] {
-      const std::size_t from = i;
-      while (i < typed.size() && std::isdigit(static_cast<unsigned char>(typed[i]))) ++i;
-      return i > from;
-    };
-    if (digits() && i < typed.size() && typed[i] == ';' && (++i, digits()) && i < typed.size() &&
-        typed[i] == 'R') {
-      typed.erase(at, i + 1 - at);
-      return true;
-    }
-  }
-  return false;
-}
-
 }  // namespace
 
 // A board's caller loses the line at the end: where the door ends the session itself, it says why
@@ -141,22 +121,18 @@ void TakeSocketLine(int socket, bool telnet) {
   terminal.telnetLine = true;
   SetWriteFilter(TelnetWrite);
   SetReadFilter(TelnetRead);
-  // The cursor question goes last: its answer comes after every answer of the client's to the
-  // options, so the wait ends with it, also where the client agreed to them with the board
-  // before the door started and answers none of them again.
-  if (!WriteRaw(door::TelnetGreeting(terminal.telnet) + std::string(sequence::AskCursorPosition))) HangUp();
+  if (!WriteRaw(door::TelnetGreeting(terminal.telnet))) HangUp();
+  auto negotiated = [] { return !door::TelnetNegotiating(terminal.telnet); };
   std::string typed;
-  bool answered = false;
   WaitUntil(ClockMs() + NegotiationMs, [&](int msLeft) {
     pollfd fd{socket, POLLIN, 0};
-    if (poll(&fd, 1, msLeft) <= 0) return false;
+    if (poll(&fd, 1, msLeft) <= 0) return negotiated();
     // A caller may type ahead (Enter, say, as the door starts): the keys are the program's.
     uint8_t buffer[512];
     long n = ReadInput(buffer, sizeof buffer);
     if (n < 0 && errno != EAGAIN) HangUp();
     if (n > 0) typed.append(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(n));
-    answered = answered || TakeCursorAnswer(typed);
-    return answered;
+    return negotiated();
   });
   KeepTypedAhead(typed);
   NameCallersTerminal(socket);
