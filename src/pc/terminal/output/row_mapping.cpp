@@ -58,11 +58,15 @@ int RowMapping::PageRow(int terminalRow) const {
 RowMapping MapRows(const uint8_t* page, const RenderMode& mode, const RowFocus& focus) {
   RowMapping mapping;
   if (focus.terminalRows >= Rows) return mapping;
-  const int rows = std::max(focus.terminalRows, 1);
-  int leaveOut = Rows - rows;
+  const int shown = std::max(focus.terminalRows, 1);
+  const bool kept = focus.bottomRowKept && shown > 1;
+  const int rows = kept ? shown - 1 : shown;  // the view's
+  int leaveOut = Rows - shown;
   bool left[Rows] = {};
+  left[Row25] = kept;
   for (int row : {Row25, Row24})
-    if (leaveOut > 0 && row != focus.cursorRow && row != focus.pointerRow && BlankRow(page, mode, row))
+    if (leaveOut > 0 && !left[row] && row != focus.cursorRow && row != focus.pointerRow &&
+        BlankRow(page, mode, row))
       left[row] = true, --leaveOut;
   Candidates candidates;
   for (int row = 0; row < Rows; ++row)
@@ -78,8 +82,9 @@ RowMapping MapRows(const uint8_t* page, const RenderMode& mode, const RowFocus& 
   }
   int previous = focus.previousTop < 0 ? 0 : candidates.IndexFrom(focus.previousTop);
   int start = std::clamp(previous, first, last);
-  mapping.shown = rows;
+  mapping.shown = shown;
   for (int t = 0; t < rows; ++t) mapping.pageRows[t] = candidates.rows[start + t];
+  if (kept) mapping.pageRows[rows] = Row25;
   return mapping;
 }
 

@@ -30,6 +30,9 @@ struct RowFocus {
   int pointerRow = -1;    // the shown mouse pointer's row
   int lowestChange = -1;  // the lowest row that changed since the last frame
   int previousTop = -1;   // the page row at the top of the view before
+  // Row 25 holds a line of the PC's own (a board's note of the time left): always shown, on the
+  // terminal's last row, the view above it.
+  bool bottomRowKept = false;
 };
 
 // Where the terminal has fewer rows than the page: first the blank rows of rows 25 and 24 are
@@ -37,7 +40,7 @@ struct RowFocus {
 // rest are still too many, the terminal shows as many of them in a row as it has: the view
 // holds the cursor's row, the pointer's, and the lowest row that changed, each where it can
 // still be held with those before it; of the views that do, the one nearest the view before
-// (the top where there was none).
+// (the top where there was none). A row 25 kept (bottomRowKept) stands below the view.
 RowMapping MapRows(const uint8_t* page, const RenderMode& mode, const RowFocus& focus);
 
 }  // namespace term

@@ -50,9 +50,10 @@ int LowestChange(const ScreenState& screen, const uint8_t* page) {
 
 // The program's screen on a terminal of fewer than 25 rows shows the rows of MapRows; on the
 // user's screen, and on 25 rows and more, every row has its own.
-RowMapping MapRows(const ScreenState& screen, const uint8_t* page, int cursorRow, int pointerRow) {
+RowMapping MapRows(const ScreenState& screen, const uint8_t* page, int cursorRow, int pointerRow, bool note) {
   if (screen.page == Page::User || screen.rows >= Rows) return {};
   RowFocus focus;
+  focus.bottomRowKept = note;
   focus.terminalRows = screen.rows;
   focus.cursorRow = cursorRow;
   focus.pointerRow = pointerRow;
@@ -110,11 +111,11 @@ void SwitchPage(ScreenState& screen, Page page, bool programScreen, std::string&
 
 // The frame of the page, cursor and pointer, on a terminal large enough for it.
 void DrawPage(ScreenState& screen, const pc::BiosState& bios, const uint8_t* page, int pointerColumn,
-              int pointerRow, bool programScreen, std::string& out) {
+              int pointerRow, bool programScreen, bool note, std::string& out) {
   const bool user = screen.page == Page::User;
   Frame frame;
   frame.cursorVisible = pc::CursorShown(bios);
-  screen.rowMapping = MapRows(screen, page, frame.cursorVisible ? bios.cursorRow : -1, pointerRow);
+  screen.rowMapping = MapRows(screen, page, frame.cursorVisible ? bios.cursorRow : -1, pointerRow, note);
   uint8_t mapped[pc::PageBytes];
   frame.page = MappedPage(page, screen.rowMapping, mapped);
   frame.rows = screen.rows < Rows ? screen.rows : Rows;
@@ -182,7 +183,7 @@ void Compose(ScreenState& screen, const Devices& devices, bool programScreen, st
     ClearAll(screen);
     screen.notice = false;
   }
-  DrawPage(screen, bios, page, pointerColumn, pointerRow, programScreen, out);
+  DrawPage(screen, bios, page, pointerColumn, pointerRow, programScreen, !devices.note.empty(), out);
   std::memcpy(screen.last.page, page, pc::PageBytes);
   screen.last.snapshot = now;
   screen.last.valid = true;

@@ -133,6 +133,19 @@ TEST(RowMappingTest, TheScreensOnTwentyFourTwentyThreeAndTwentyTwoRows) {
        {.terminalRows = 22, .cursorRow = 1, .lowestChange = Row24, .previousTop = 2},
        Range(2, 23)},
       {"nothing changed: the view stays", Form(), {.terminalRows = 22, .previousTop = 2}, Range(3, 24)},
+      // A note of the PC's own over row 25 stays on the last row, the view above it.
+      {"form, 22, a note",
+       Form().Put(Row25, 1, 'T', 0x70),
+       {.terminalRows = 22, .cursorRow = 1, .lowestChange = all, .previousTop = 1, .bottomRowKept = true},
+       Range(2, 22, {25})},
+      {"form, 22, a note, field 27",
+       Form().Put(Row25, 1, 'T', 0x70),
+       {.terminalRows = 22, .cursorRow = 22, .lowestChange = 22, .previousTop = 1, .bottomRowKept = true},
+       Range(3, 23, {25})},
+      {"menu, 24, a note",
+       Menu().Put(Row25, 1, 'T', 0x70),
+       {.terminalRows = 24, .lowestChange = all, .bottomRowKept = true},
+       Range(1, 23, {25})},
       {"nothing to go by: the top", Form(), {.terminalRows = 22}, Range(1, 22)},
   };
   for (const Case& c : cases) EXPECT_EQ(Shown(MapRows(c.page.data(), Utf8, c.focus)), c.shown) << c.what;

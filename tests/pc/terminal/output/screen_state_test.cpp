@@ -181,6 +181,21 @@ TEST(ScreenState, OnTwentyFourRowsABlankBottomRowIsLeftOut) {
   EXPECT_EQ(screen.rowMapping.PageRow(23), 23);
 }
 
+// On 22 rows a note (a board's time left) stays on the terminal's last row, whichever field the
+// cursor is in.
+TEST(ScreenState, OnTwentyTwoRowsTheNoteStaysSeen) {
+  ScreenState screen = Entered(true, 80, 22);
+  Pc pc;
+  pc.ProgramScreen();
+  pc::SetCursorShape(pc.bios, 6, 7);
+  pc::SetCursorPosition(pc.bios, 15, 1);
+  pc.Frame(screen);
+  pc.note = "Two minutes left";
+  EXPECT_TRUE(Has(pc.Frame(screen), "Two minutes left"));
+  EXPECT_EQ(screen.rowMapping.TerminalRow(24), 21);
+  EXPECT_GE(screen.rowMapping.TerminalRow(1), 0) << "the cursor's row is seen too";
+}
+
 // The way out undoes what the state says is set, and only that: every ending writes it, the
 // emergency one of a signal too.
 TEST(ScreenState, TheWayOutUndoesWhatIsSet) {
