@@ -46,6 +46,9 @@ set(KSL_WEB_ASSETS
   "/xterm.js|text/javascript|${KSL_XTERM}/lib/xterm.js"
   "/xterm.css|text/css|${KSL_XTERM}/css/xterm.css"
   "/addon-webgl.js|text/javascript|${KSL_WEBGL}/lib/addon-webgl.js")
+# Each file also compressed (gzip -9 -n: the same bytes at every build), for the browsers that
+# take gzip, as they all do.
+find_program(KSL_GZIP gzip)
 set(asm "")
 set(table "")
 set(files "")
@@ -57,8 +60,21 @@ foreach(entry ${KSL_WEB_ASSETS})
   list(GET fields 2 file)
   list(APPEND files ${file})
   string(APPEND asm "    \".balign 16\\n ksl_asset_${index}: .incbin \\\"${file}\\\"\\n ksl_asset_${index}_end: .byte 0\\n\"\n")
-  string(APPEND table "    {\"${path}\", \"${type}; charset=utf-8\", {ksl_asset_${index}, std::size_t(ksl_asset_${index}_end - ksl_asset_${index})}},\n")
   string(APPEND decls "extern \"C\" const char ksl_asset_${index}[], ksl_asset_${index}_end[];\n")
+  set(gzipped "{}")
+  if(KSL_GZIP)
+    set(gz ${KSL_NPM_DIR}/gz/${index})
+    add_custom_command(OUTPUT ${gz}.gz
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${KSL_NPM_DIR}/gz
+      COMMAND ${CMAKE_COMMAND} -E copy ${file} ${gz}
+      COMMAND ${KSL_GZIP} -9 -n -f ${gz}
+      DEPENDS ${file})
+    list(APPEND files ${gz}.gz)
+    string(APPEND asm "    \".balign 16\\n ksl_gzip_${index}: .incbin \\\"${gz}.gz\\\"\\n ksl_gzip_${index}_end: .byte 0\\n\"\n")
+    string(APPEND decls "extern \"C\" const char ksl_gzip_${index}[], ksl_gzip_${index}_end[];\n")
+    set(gzipped "{ksl_gzip_${index}, std::size_t(ksl_gzip_${index}_end - ksl_gzip_${index})}")
+  endif()
+  string(APPEND table "    {\"${path}\", \"${type}; charset=utf-8\", {ksl_asset_${index}, std::size_t(ksl_asset_${index}_end - ksl_asset_${index})}, ${gzipped}},\n")
   math(EXPR index "${index} + 1")
 endforeach()
 file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/web_assets.cpp CONTENT "// Made by cmake/web.cmake: the page's files.

@@ -11,6 +11,7 @@ struct Asset {
   std::string_view path;  // as requested, "/" for the page
   std::string_view contentType;
   std::string_view body;
+  std::string_view gzipped;  // the same compressed by gzip, or empty
 };
 
 // The file served at path, or nullptr.

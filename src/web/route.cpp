@@ -41,6 +41,31 @@ bool SameOrigin(std::string_view origin, std::string_view host) {
   return false;
 }
 
+bool TakesGzip(std::string_view acceptEncoding) {
+  auto trim = [](std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    return s;
+  };
+  while (!acceptEncoding.empty()) {
+    std::size_t comma = acceptEncoding.find(',');
+    std::string_view item = acceptEncoding.substr(0, comma);
+    acceptEncoding = comma == std::string_view::npos ? std::string_view{} : acceptEncoding.substr(comma + 1);
+    std::size_t semicolon = item.find(';');
+    std::string_view coding = trim(item.substr(0, semicolon));
+    if (!EqualNoCase(coding, "gzip") && coding != "*") continue;
+    if (semicolon == std::string_view::npos) return true;
+    std::string_view weight = trim(item.substr(semicolon + 1));
+    // q=0, q=0.0, q=0.000: refused; any other weight takes it.
+    if (!(weight.starts_with("q=0") || weight.starts_with("Q=0"))) return true;
+    weight.remove_prefix(3);
+    if (weight.starts_with(".")) weight.remove_prefix(1);
+    if (weight.find_first_not_of('0') != std::string_view::npos) return true;
+    return false;
+  }
+  return false;
+}
+
 Answer Route(const Request& request, const Room& room) {
   const std::string_view target{request.target().data(), request.target().size()};
   const std::string_view path = target.substr(0, target.find('?'));
@@ -59,7 +84,12 @@ Answer Route(const Request& request, const Room& room) {
   }
   if (path == "/favicon.ico") return {Answer::File, 204, Text, {}};
   if (path == "/" && (room.sessionsFull || room.addressFull)) return {Answer::File, 503, Html, BusyPage};
-  if (const Asset* asset = FindAsset(path)) return {Answer::File, 200, asset->contentType, asset->body};
+  if (const Asset* asset = FindAsset(path)) {
+    auto accept = request.find(http::field::accept_encoding);
+    if (!asset->gzipped.empty() && accept != request.end() && TakesGzip(accept->value()))
+      return {Answer::File, 200, asset->contentType, asset->gzipped, true};
+    return {Answer::File, 200, asset->contentType, asset->body};
+  }
   return Refuse(404, "not found\n");
 }
 

@@ -26,6 +26,7 @@ struct Answer {
   unsigned status = 400;
   std::string_view contentType;  // of a File, or the refusal's text
   std::string_view body;
+  bool gzipped = false;  // body is compressed by gzip (Content-Encoding)
 };
 
 // The path of the WebSocket that carries a session.
@@ -41,6 +42,9 @@ struct Resize {
   unsigned columns = 0, rows = 0;
 };
 std::optional<Resize> ResizeMessage(std::string_view text);
+
+// Accept-Encoding takes gzip (not refused with q=0).
+bool TakesGzip(std::string_view acceptEncoding);
 
 // A browser's Origin is the page's own: the same host and port as the request's Host.
 bool SameOrigin(std::string_view origin, std::string_view host);

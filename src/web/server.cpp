@@ -180,10 +180,12 @@ class Connection : public std::enable_shared_from_this<Connection> {
       return;
     }
     const bool again = request.keep_alive() && ++served_ < RequestsPerConnection && answer.status < 400;
-    Reply(answer.status, answer.contentType, answer.body, again, request.method() == http::verb::head);
+    Reply(answer.status, answer.contentType, answer.body, again, request.method() == http::verb::head,
+          answer.gzipped);
   }
 
-  void Reply(unsigned status, std::string_view type, std::string_view body, bool again, bool head) {
+  void Reply(unsigned status, std::string_view type, std::string_view body, bool again, bool head,
+             bool gzipped = false) {
     auto response = std::make_shared<http::response<http::span_body<const char>>>();
     response->result(status);
     response->version(11);
@@ -194,6 +196,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
     response->set(
         "Content-Security-Policy",
         "default-src 'self'; style-src 'self' 'unsafe-inline'; connect-src 'self'; frame-ancestors 'self'");
+    if (gzipped) response->set(http::field::content_encoding, "gzip");
+    response->set(http::field::vary, "Accept-Encoding");
     response->keep_alive(again);
     response->content_length(body.size());
     if (!head) response->body() = {body.data(), body.size()};

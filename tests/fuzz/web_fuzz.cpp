@@ -21,7 +21,7 @@
 namespace web {
 // The page's files are not the fuzzer's business: one stands for them all.
 const Asset* FindAsset(std::string_view path) {
-  static const Asset page{"/", "text/html; charset=utf-8", "<!DOCTYPE html>"};
+  static const Asset page{"/", "text/html; charset=utf-8", "<!DOCTYPE html>", "\x1f\x8b"};
   return path == "/" ? &page : nullptr;
 }
 }  // namespace web

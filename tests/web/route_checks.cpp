@@ -72,6 +72,31 @@ TEST(WebRoute, TheFilesAndNothingElse) {
   EXPECT_EQ(web::Route(post, {}).status, 405u);
 }
 
+TEST(WebRoute, GzipWhereTheBrowserTakesIt) {
+  struct Case {
+    const char* accept;
+    bool gzip;
+  } cases[] = {
+      {"gzip, deflate, br, zstd", true},
+      {"GZIP", true},
+      {"br;q=1.0, gzip;q=0.8", true},
+      {"*", true},
+      {"gzip;q=0", false},
+      {"gzip; q=0.000", false},
+      {"deflate", false},
+      {"", false},
+      {"gzipx", false},
+      {"x-gzip2, identity", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(web::TakesGzip(c.accept), c.gzip) << c.accept;
+  web::Answer plain = web::Route(Get("/xterm.js"), {});
+  web::Answer packed = web::Route(Get("/xterm.js", {{"Accept-Encoding", "gzip"}}), {});
+  EXPECT_FALSE(plain.gzipped);
+  EXPECT_TRUE(packed.gzipped);
+  EXPECT_TRUE(packed.body.starts_with("\x1f\x8b"));
+  EXPECT_LT(packed.body.size(), plain.body.size() / 2);
+}
+
 TEST(WebRoute, ResizeMessages) {
   EXPECT_EQ(web::ResizeMessage("resize 80 25")->columns, 80u);
   EXPECT_EQ(web::ResizeMessage("resize 132 43")->rows, 43u);

@@ -78,9 +78,12 @@ def main():
         compressed = 0
         html = urllib.request.urlopen(f"http://{address}/").read()
         for path in ["/"] + re.findall(rb'(?:src|href)="(/[^"]+)"', html):
-            body = urllib.request.urlopen(f"http://{address}{path if isinstance(path, str) else path.decode()}").read()
+            url = f"http://{address}{path if isinstance(path, str) else path.decode()}"
+            body = urllib.request.urlopen(url).read()
             page += len(body)
-            compressed += len(gzip.compress(body, 9))
+            sent = urllib.request.urlopen(urllib.request.Request(url, headers={"Accept-Encoding": "gzip"})).read()
+            assert not body or gzip.decompress(sent) == body
+            compressed += len(sent)
         print(f"web_page_bytes: {page} bytes")
         print(f"web_page_gzip_bytes: {compressed} bytes")
 
