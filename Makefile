@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc)
 # than there are cores: twice the cores, and 8 at least.
 TEST_JOBS ?= $(shell n=$$(nproc); echo $$((n < 4 ? 8 : 2 * n)))
 
-.PHONY: all build run test bench install screens clean fuzz differential
+.PHONY: all build run test bench install screens clean fuzz differential kill-loop
 PREFIX ?= /usr/local
 
 all: build
@@ -69,3 +69,11 @@ docs/screens/%.png: src/app/screens/%.bin
 
 clean:
 	rm -rf $(BUILD) $(FUZZ_BUILD)
+
+# The kill loops of KSL.APP's saves, longer than in make test (KILL_RUNS saves of each node;
+# the loop of two users needs root).
+KILL_RUNS ?= 800
+kill-loop: $(BUILD)/build.ninja
+	cmake -S . -B $(BUILD) -G Ninja -DKSL_TESTS=ON
+	cmake --build $(BUILD) --target kill_tests
+	KSL_KILL_RUNS=$(KILL_RUNS) ./$(BUILD)/tests/kill_tests --gtest_filter='KillLoopTest.*'

@@ -1,5 +1,6 @@
 // The application file KSL.APP: opening it for appending, collecting the text of a report,
-// and appending that text whole when the file is closed.
+// and appending that text whole when the file is closed, by way of a spool file that keeps it
+// until it is in.
 #pragma once
 
 #include <string>
@@ -9,7 +10,8 @@ inline constexpr std::string_view AppFileName = "KSL.APP";
 
 struct AppFileState {
   std::string_view Name;  // bound by OpenAppFile; in the current directory
-  int Descriptor = -1;    // open only during a form filling
+  bool Opened = false;    // a form filling is under way
+  int Descriptor = -1;    // the file, unless the name stood for none to trust at the open
   bool Created = false;   // opened with create-if-missing
   std::string Pending;    // text written since the open, appended at close
   // Another program holding the lock (a stuck node, a sysop's tool, a reader's shared lock) is
@@ -20,8 +22,9 @@ extern AppFileState AppFile;
 
 // Opens KSL.APP for appending, creating it when it is missing; never empties it.
 void OpenAppFile();
-// Appends the pending text in one locked write, recorded against a kill, and flushes it to
-// disk; while another program holds the lock, the text waits in a spool file instead.
+// Keeps the pending text in a spool file, then appends it in one locked write and flushes it
+// to disk; while another program holds the lock, or the name stands for no file to trust, the
+// text waits in the spool file for the next save.
 void CloseAppFile();
 
 // Writing to the open file: a text, or a text with the CR LF line end.

@@ -30,13 +30,16 @@ std::optional<uint64_t> TakeLastNumber(std::string_view& text) {
 
 }  // namespace
 
-std::optional<Unsealed> Unseal(std::string_view sealed) {
+std::optional<Unsealed> Unseal(std::string_view sealed, std::string_view* after) {
   const std::size_t lineEnd = sealed.find('\n');
   if (lineEnd == std::string_view::npos) return std::nullopt;
   std::string_view head = sealed.substr(0, lineEnd);
-  const std::string_view body = sealed.substr(lineEnd + 1);
+  std::string_view body = sealed.substr(lineEnd + 1);
   const std::optional<uint64_t> checksum = TakeLastNumber(head);
   const std::optional<uint64_t> length = checksum ? TakeLastNumber(head) : std::nullopt;
-  if (!length || *length != body.size() || *checksum != Checksum(body)) return std::nullopt;
+  if (!length || *length > body.size() || (after == nullptr && *length != body.size())) return std::nullopt;
+  if (after != nullptr) *after = body.substr(*length);
+  body = body.substr(0, *length);
+  if (*checksum != Checksum(body)) return std::nullopt;
   return Unsealed{head, body};
 }

@@ -1,8 +1,8 @@
 # A board directory that others may write (mode 1777), with the board's kslapp running as its
-# own user and another local user trying to turn KSL.APP's safety against it: a planted record
-# of an append, a planted link, a device, a reader's lock; and the sysop putting a backup back
-# after a kill. Two real users (setpriv), so this needs root; a writer killed at its append or
-# before its record goes is played by a preloaded library (preload/kill_at.cpp).
+# own user and another local user trying to turn KSL.APP's safety against it: a planted side
+# file of an earlier version, a planted link, a device, a reader's lock; and the sysop putting
+# a backup back after a kill. Two real users (setpriv), so this needs root; a writer killed at its append or
+# before its spool file goes is played by a preloaded library (preload/kill_at.cpp).
 source "$(dirname "$0")/lib.sh" "$1"
 source "$(dirname "$0")/lib_board.sh"
 
@@ -24,42 +24,55 @@ expect_reports board/KSL.APP 5 "planted side file" "Ann Bob Cy Dee0 Dee100 "
 echo "ok: a side file planted by another user changes nothing and stays"
 
 # 2. A link planted as KSL.APP by the other user, to a file of the board's user that the other
-# may not write: not followed. A link of the board's user's own is.
+# may not write: not followed, and the form goes on; the report waits in a spool file, the
+# bottom row says so, the sysop reads it on standard error. A link of the board's user's own
+# is followed.
 fresh_board
 printf 'secret\r\n' >private/secret
 chown $BOARD private/secret
 chmod 600 private/secret
 as_other ln -s ../private/secret board/KSL.APP || e2e_fail "the other user could not plant a link"
-board_refused 13 "kslapp: KSL.APP: a link of another user, not followed (error 13)" "planted link"
+start_as_board
+e2e_keys 2
+e2e_keys -l Dot
+e2e_wait_row 2 Dot
+for i in $(seq 27); do e2e_keys Enter; done
+e2e_wait_row 23 "Press <Return> to proceed"
+e2e_keys Enter
+e2e_wait_row 25 "KSL.APP refused (error 13): report kept in KSL.APP.spool-" 10
+e2e_quit
+grep -q "^kslapp: KSL.APP refused (a link of another user, not followed, error 13): report kept in KSL.APP.spool-" stderr ||
+  e2e_fail "planted link: standard error: $(cat stderr)"
 [ "$(cat private/secret)" = $'secret\r' ] || e2e_fail "planted link: the linked file changed"
 rm board/KSL.APP
 as_board ln -s ../private/shared.app board/KSL.APP
 board_saves Eve
-expect_reports private/shared.app 1 "own link" "Eve "
-echo "ok: a link planted by another user is refused, the board's own link is followed"
+expect_reports private/shared.app 2 "own link" "Dot Eve "
+echo "ok: a link planted by another user is refused without ending the form, the board's own link is followed"
 
-# 3. A writer killed after its report reached the disk, before its record went; the sysop then
-# puts back a backup of the file with a line of their own at its end. The backup stays whole.
+# 3. A writer killed after its report reached the disk, before its spool file went; the sysop
+# then puts back a backup of the file from before that report, with a line of their own at its
+# end. The backup stays whole, and the report it lacks comes back after it, once.
 fresh_board
 board_saves Fay
 cp board/KSL.APP backup
 printf 'sent to KsL on 24 Dec\r\n' >>backup
-start_as_board LD_PRELOAD="$KILL_AT" KSL_KILL_AT=forget
+start_as_board LD_PRELOAD="$KILL_AT" KSL_KILL_AT=unspool
 e2e_keys 2
 e2e_keys -l Gus
 e2e_wait_row 2 Gus
 for i in $(seq 27); do e2e_keys Enter; done
 e2e_wait_row 23 "Press <Return> to proceed"
 e2e_keys Enter
-[ "$(e2e_wait_exit 10)" = 137 ] || e2e_fail "killed before the record went: exit code $(cat rc)"
-expect_reports board/KSL.APP 2 "killed before the record went" "Fay Gus "
-cp backup board/KSL.APP  # cp keeps the file, and its attributes, in place
+[ "$(e2e_wait_exit 10)" = 137 ] || e2e_fail "killed before the spool file went: exit code $(cat rc)"
+expect_reports board/KSL.APP 2 "killed before the spool file went" "Fay Gus "
+cp backup board/KSL.APP  # cp keeps the file in place
 board_saves Hal
 size=$(stat -c %s backup)
 head -c "$size" board/KSL.APP | cmp -s - backup || e2e_fail "restored backup: it was cut"
 tail -c +$((size + 1)) board/KSL.APP >after
-expect_reports after 1 "restored backup" "Hal "
-echo "ok: a stale record leaves a restored backup whole"
+expect_reports after 2 "restored backup" "Gus Hal "
+echo "ok: a restored backup stays whole and loses no confirmed report"
 
 # 4. A writer killed half-way through its append: the next save finishes its report first.
 fresh_board

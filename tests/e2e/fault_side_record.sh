@@ -1,8 +1,8 @@
-# On a file system that keeps no extended attributes (ramfs), the record of an append goes to
-# the side file .KSL.APP.end: a writer killed after its record, before its first byte or
-# half-way through its append, has its report finished by the next save, and a writer killed
-# as it removes a spool file whose report it added leaves no second copy of it. Mounting the
-# file system needs root; where it is refused the test is skipped.
+# On a file system that keeps no extended attributes (ramfs), as on any other: a writer killed
+# after its report was spooled, before its first byte or half-way through its append, has its
+# report put whole into KSL.APP by the next save, and a writer killed as it removes a spool
+# file whose report it added leaves no second copy of it. Nothing of kslapp's stays beside the
+# file. Mounting the file system needs root; where it is refused the test is skipped.
 source "$(dirname "$0")/lib.sh" "$1"
 [ "$(id -u)" = 0 ] || { echo "skipped: mounting a file system needs root"; exit 77; }
 command -v python3 >/dev/null || { echo "python3 is not installed"; exit 1; }
@@ -56,38 +56,20 @@ for step in write append; do
   handle=$([ $step = write ] && echo Bob || echo Cy)
   before=$(stat -c %s fs/KSL.APP)
   killed_in_fs $handle $step
-  [ "$(stat -c '%u %a' fs/.KSL.APP.end 2>/dev/null)" = "0 600" ] ||
-    e2e_fail "killed at $step: no side record: $(ls -la fs)"
+  spools=(fs/KSL.APP.spool-*)
+  [ ${#spools[@]} = 1 ] && [ "$(stat -c '%u %a' "${spools[0]}")" = "0 600" ] ||
+    e2e_fail "killed at $step: no spool file: $(ls -la fs)"
   [ $step = append ] || [ "$(stat -c %s fs/KSL.APP)" = "$before" ] || e2e_fail "killed at $step: KSL.APP grew"
   saves_in_fs "${handle}2"
-  [ ! -e fs/.KSL.APP.end ] || e2e_fail "killed at $step: the side record stayed"
+  [ ! -e "${spools[0]}" ] || e2e_fail "killed at $step: the spool file stayed"
 done
-expect_reports "writers killed after their records" "Ann Bob Bob2 Cy Cy2 "
-echo "ok: on a file system without extended attributes a killed writer's report is finished"
-
-# Another user has taken the side file's name (a directory of mode 1777): the record goes to a
-# name of its own beside it, and the planted file stays as it is.
-if command -v setpriv >/dev/null; then
-  chmod 755 "$E2E_DIR"
-  chmod 1777 fs
-  setpriv --reuid=65533 --regid=65533 --clear-groups sh -c 'echo planted >fs/.KSL.APP.end' ||
-    e2e_fail "the other user could not plant a side file"
-  killed_in_fs Dan write
-  records=(fs/.KSL.APP.end-*)
-  [ ${#records[@]} = 1 ] && [ "$(stat -c '%u %a' "${records[0]}")" = "0 600" ] ||
-    e2e_fail "planted side file: no record of the user's own: $(ls -la fs)"
-  saves_in_fs Dan2
-  [ ! -e "${records[0]}" ] || e2e_fail "planted side file: the record stayed"
-  [ "$(cat fs/.KSL.APP.end)" = planted ] || e2e_fail "planted side file: it changed"
-  expect_reports "a planted side file" "Ann Bob Bob2 Cy Cy2 Dan Dan2 "
-  echo "ok: a side file planted by another user does not keep a killed writer's report out"
-  done_before="Ann Bob Bob2 Cy Cy2 Dan Dan2"
-else
-  done_before="Ann Bob Bob2 Cy Cy2"
-fi
+expect_reports "writers killed at their append" "Ann Bob Bob2 Cy Cy2 "
+[ "$(ls fs | grep -vx pid)" = KSL.APP ] || e2e_fail "files left beside KSL.APP: $(ls -la fs)"
+echo "ok: on a file system without extended attributes a killed writer's report is put in whole"
 
 # A report kept in a spool file (the name KSL.APP taken by a directory at the save), added by
-# a writer killed as it removes the spool file: the next save finds it added and removes it.
+# a writer killed as it removes the spool file: the next save finds it added and removes it,
+# and adds the killed writer's own report, which waits in its spool file.
 confirming_in_fs Dee
 mv fs/KSL.APP fs/sent
 mkdir fs/KSL.APP
@@ -98,9 +80,9 @@ rmdir fs/KSL.APP
 mv fs/sent fs/KSL.APP
 spools=(fs/KSL.APP.spool-*)
 [ ${#spools[@]} = 1 ] || e2e_fail "no spool file: $(ls -la fs)"
-killed_in_fs Eve unspool  # killed before Eve was recorded: Eve never got in
+killed_in_fs Eve unspool
 [ -e "${spools[0]}" ] || e2e_fail "killed at the spool file's removal: it went all the same"
 saves_in_fs Fay
-expect_reports "killed at a spool file's removal" "$done_before Dee Fay "
-[ ! -e "${spools[0]}" ] || e2e_fail "killed at the spool file's removal: it stayed"
+expect_reports "killed at a spool file's removal" "Ann Bob Bob2 Cy Cy2 Dee Eve Fay "
+[ "$(ls fs | grep -vx pid)" = KSL.APP ] || e2e_fail "killed at the spool file's removal: files stayed: $(ls -la fs)"
 echo "ok: a spooled report whose writer was killed at the spool file's removal is in once"

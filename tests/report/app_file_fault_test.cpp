@@ -74,7 +74,8 @@ TEST_P(AppFileFaultTest, EndsWithTheErrorNumberAndKeepsEarlierBytes) {
     ASSERT_EQ(spools.size(), 1u) << "the confirmed report was not kept: " << child.report;
     message.replace(at, 7, spools[0]);
     const std::string bytes = ReadBytes(spools[0]);
-    const std::optional<Unsealed> kept = Unseal(bytes);
+    std::string_view notes;  // where its append began, after it
+    const std::optional<Unsealed> kept = Unseal(bytes, &notes);
     ASSERT_TRUE(kept.has_value());
     EXPECT_EQ(kept->body, Golden("coder"));
   } else {
@@ -92,6 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
                   true,
                   [] {
                     WriteBytes("KSL.APP", Earlier);
+                    if (::geteuid() == 0) (void)!::chown("KSL.APP", 65534, 65534);
                     ::chmod("KSL.APP", 0444);
                   },
                   {},
@@ -161,12 +163,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A name that is no regular file, directly or through a link: a device or a socket would
 // swallow the report, a pipe would hand it to whoever reads it or hold the program up. The
-// form filling ends before any field is edited, and the name stays as it was.
+// form filling ends before any field is edited, and the name stays as it was. These are the
+// user's own doing; one that another user planted is not (AppFilePlantedTest).
 struct SpecialCase {
   const char* name;
   std::function<void()> prepare;
   std::string what;
   std::function<void()> checkAfter;
+  bool needsRoot = false;  // making a device
 };
 
 void PrintTo(const SpecialCase& c, std::ostream* out) { *out << c.name; }
@@ -175,7 +179,7 @@ class NotARegularFileTest : public AppFileTest, public ::testing::WithParamInter
 
 TEST_P(NotARegularFileTest, IsAnInputOutputErrorWhenTheFormStarts) {
   const SpecialCase& c = GetParam();
-  if (::geteuid() != 0) GTEST_SKIP() << "making devices takes root";
+  if (c.needsRoot && ::geteuid() != 0) GTEST_SKIP() << "making devices takes root";
   c.prepare();
   FillRecord(CoderCase());
   const ChildResult child = RunInChild(false, [&] { SaveOneReport(FormKind::Coder); });
@@ -197,7 +201,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "a character device",
                     [] { EXPECT_EQ(std::filesystem::read_symlink("KSL.APP"), "/dev/null"); }},
         SpecialCase{"NullDevice", [] { ASSERT_EQ(::mknod("KSL.APP", S_IFCHR | 0666, makedev(1, 3)), 0); },
-                    "a character device", [] { EXPECT_TRUE(std::filesystem::is_character_file("KSL.APP")); }},
+                    "a character device", [] { EXPECT_TRUE(std::filesystem::is_character_file("KSL.APP")); },
+                    true},
         // A named pipe that nobody reads would hold the open for ever.
         SpecialCase{"PipeWithoutReader", [] { ASSERT_EQ(::mkfifo("KSL.APP", 0600), 0); }, "a named pipe",
                     [] { EXPECT_TRUE(std::filesystem::is_fifo("KSL.APP")); }},
@@ -235,7 +240,8 @@ struct LinkCase {
   std::function<void()> prepare;  // shared/ holds a file "target" of an earlier report
   int exitCode;
   std::string message;
-  std::string target;  // what shared/target holds after the save ("-": it is missing)
+  std::string target;    // what shared/target holds after the save ("-": it is missing)
+  bool spooled = false;  // the report waits in a spool file, the name being refused
 };
 
 void PrintTo(const LinkCase& c, std::ostream* out) { *out << c.name; }
@@ -254,6 +260,7 @@ TEST_P(AppFileLinkTest, FollowsOnlyALinkThatNoStrangerMade) {
   EXPECT_EQ(child.report, c.message);
   EXPECT_EQ(std::filesystem::exists("shared/target") ? ReadBytes("shared/target") : "-", c.target);
   EXPECT_TRUE(std::filesystem::is_symlink("KSL.APP"));
+  EXPECT_EQ(SpoolFiles().size(), c.spooled ? 1u : 0u);
 }
 
 void LinkAs(const char* target, uid_t owner) {
@@ -263,32 +270,32 @@ void LinkAs(const char* target, uid_t owner) {
 
 INSTANTIATE_TEST_SUITE_P(
     Links, AppFileLinkTest,
-    ::testing::Values(
-        LinkCase{"TheUsersOwn", [] { LinkAs("shared/target", 0); }, 0, "", Earlier + Golden("coder")},
-        LinkCase{"TheDirectoryOwners",
-                 [] {
-                   ASSERT_EQ(::chown(".", 65534, 65534), 0);
-                   LinkAs("shared/target", 65534);
-                 },
-                 0, "", Earlier + Golden("coder")},
-        LinkCase{"AnotherUsers",
-                 [] {
-                   ::chmod(".", 01777);
-                   LinkAs("shared/target", 65533);
-                 },
-                 EACCES, "kslapp: KSL.APP: a link of another user, not followed (error 13)", Earlier},
-        LinkCase{"ToAFileNotThereYet",
-                 [] {
-                   std::filesystem::remove("shared/target");
-                   LinkAs("shared/target", 0);
-                 },
-                 0, "", Golden("coder")},
-        LinkCase{"ToALink",
-                 [] {
-                   std::filesystem::create_symlink("target", "shared/link");
-                   LinkAs("shared/link", 0);
-                 },
-                 ELOOP, "kslapp: KSL.APP: a link to a link, not followed (error 40)", Earlier}),
+    ::testing::Values(LinkCase{"TheUsersOwn", [] { LinkAs("shared/target", 0); }, 0, "",
+                               Earlier + Golden("coder")},
+                      LinkCase{"TheDirectoryOwners",
+                               [] {
+                                 ASSERT_EQ(::chown(".", 65534, 65534), 0);
+                                 LinkAs("shared/target", 65534);
+                               },
+                               0, "", Earlier + Golden("coder")},
+                      LinkCase{"AnotherUsers",
+                               [] {
+                                 ::chmod(".", 01777);
+                                 LinkAs("shared/target", 65533);
+                               },
+                               0, "", Earlier, true},
+                      LinkCase{"ToAFileNotThereYet",
+                               [] {
+                                 std::filesystem::remove("shared/target");
+                                 LinkAs("shared/target", 0);
+                               },
+                               0, "", Golden("coder")},
+                      LinkCase{"ToALink",
+                               [] {
+                                 std::filesystem::create_symlink("target", "shared/link");
+                                 LinkAs("shared/link", 0);
+                               },
+                               ELOOP, "kslapp: KSL.APP: a link to a link, not followed (error 40)", Earlier}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A second name of a file in a directory that others may write can have been planted (where
@@ -307,11 +314,12 @@ TEST_F(AppFileTest, SecondNameOnlyWhereNoOneElseMayAddNames) {
       EXPECT_EQ(child.exitCode, 0) << child.report;
       EXPECT_EQ(ReadBytes("private/profile"), Earlier + Golden("coder"));
     } else {
-      EXPECT_EQ(child.exitCode, EMLINK) << std::oct << mode;
-      EXPECT_EQ(child.report,
-                "kslapp: KSL.APP: a file of several names in a directory that others may write, not written "
-                "(error 31)");
+      EXPECT_EQ(child.exitCode, 0) << std::oct << mode << ": " << child.report;
       EXPECT_EQ(ReadBytes("private/profile"), Earlier);
+      const std::vector<std::string> spools = SpoolFiles();
+      ASSERT_EQ(spools.size(), 1u) << std::oct << mode;
+      EXPECT_EQ(SpooledReport(spools[0]), Golden("coder"));
+      std::filesystem::remove(spools[0]);
     }
   }
 }

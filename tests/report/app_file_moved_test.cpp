@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "report/end_record.h"
 #include "report/sealed_text.h"
 #include "report/spool.h"
 #include "report_support.h"
@@ -54,7 +53,9 @@ TEST_P(AppFileMovedTest, ReportGoesToTheFileNamedAtTheSave) {
   FillRecord(CoderCase());
   const ChildResult child = RunInChild(false, [&] {
     SaveOneReport(FormKind::Coder, c.meanwhile);
-    NoteStep(vpc::Log().empty() ? "" : vpc::Log().back());
+    // What the user and the sysop were told.
+    for (const std::string& line : vpc::Log())
+      if (line.starts_with("note ") || line.starts_with("sysop ")) NoteStep(line);
   });
   EXPECT_EQ(child.exitCode, c.exitCode);
   EXPECT_EQ(child.report, c.message);
@@ -64,7 +65,11 @@ TEST_P(AppFileMovedTest, ReportGoesToTheFileNamedAtTheSave) {
     const std::string note =
         "KSL.APP refused (error " + std::to_string(c.refused) + "): report kept in " + spools[0];
     EXPECT_LE(note.size(), 79u) << "the note must fit the bottom row beside its margin";
-    EXPECT_EQ(child.steps, "opened written closed note " + note + " ");
+    EXPECT_TRUE(child.steps.starts_with("opened written closed note " + note + " sysop KSL.APP refused ("))
+        << child.steps;
+    EXPECT_TRUE(
+        child.steps.ends_with("error " + std::to_string(c.refused) + "): report kept in " + spools[0] + " "))
+        << child.steps;
     struct stat status {};
     ASSERT_EQ(::lstat(spools[0].c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 07777, 0600u);
@@ -82,7 +87,6 @@ TEST_P(AppFileMovedTest, ReportGoesToTheFileNamedAtTheSave) {
   };
   EXPECT_EQ(BytesOrDash(dir_ / "KSL.APP"), expand(c.appFile));
   EXPECT_EQ(BytesOrDash(dir_ / "sent"), expand(c.sent));
-  EXPECT_FALSE(std::filesystem::exists(dir_ / EndRecordSideFile)) << "a record was left behind";
   if (c.refused == 0) return;
   // The sysop takes the planted name away: the next save adds the kept report before its own.
   std::filesystem::remove_all("KSL.APP");

@@ -63,15 +63,27 @@ INSTANTIATE_TEST_SUITE_P(
 
 using AppFileWriteTest = AppFileTest;
 
+// Made readable and writable by the user alone, whatever the umask: reports hold real names
+// and numbers. In a board's group directory (setgid, no one else may write), by its group too.
 TEST_F(AppFileWriteTest, MissingFileIsCreatedWithTheReportAsItsWholeContent) {
-  FillRecord(CoderCase());
-  SaveOneReport(FormKind::Coder);
-  EXPECT_EQ(ReadBytes("KSL.APP"), Golden("coder"));
-  struct stat status {};
-  ASSERT_EQ(::stat("KSL.APP", &status), 0);
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  EXPECT_EQ(status.st_mode & 0777, 0666 & ~mask);
+  const mode_t before = ::umask(0);
+  for (const mode_t directory : {0700, 0755, 01777, 02770, 02777}) {
+    for (const mode_t mask : {000, 022, 077}) {
+      std::filesystem::remove("KSL.APP");
+      ::chmod(".", directory);
+      ::umask(mask);
+      FillRecord(CoderCase());
+      SaveOneReport(FormKind::Coder);
+      ::umask(0);
+      EXPECT_EQ(ReadBytes("KSL.APP"), Golden("coder"));
+      struct stat status {};
+      ASSERT_EQ(::stat("KSL.APP", &status), 0);
+      EXPECT_EQ(status.st_mode & 07777, directory == 02770 ? 0660u : 0600u)
+          << "directory " << std::oct << directory << ", umask " << mask;
+    }
+  }
+  ::umask(before);
+  ::chmod(".", 0700);
 }
 
 TEST_F(AppFileWriteTest, ReportFollowsTheLastByteOfTheExistingContent) {
