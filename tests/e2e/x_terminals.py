@@ -47,10 +47,14 @@ ALT_TYPES_A_CIRCUMFLEX = {"screen", "tmux"}
 
 def page(name):
     data = open(os.path.join(SCREENS, name + ".bin"), "rb").read()
-    return [(data[2 * i], data[2 * i + 1]) for i in range(2000)]
+    return [(data[2 * i], data[2 * i + 1]) for i in range(min(2000, len(data) // 160 * 80))]
 
 
-PAGES = {name: page(name) for name in ("intro", "menu", "coder_form")}
+PAGES = {name: page(name) for name in ("intro", "menu", "coder_form", "closing_top")}
+# Where the end is the point (Esc's exit code, the user's screen given back: PuTTY's printed
+# questions, a multiplexer's own screen), the closing screens are waited out; elsewhere the
+# closing screen seen is the quit taken, and the window is closed (the program hangs up).
+WAIT_OUT_THE_END = {"xterm", "pterm", "screen", "tmux"}
 
 
 def sampled(terminal, shot, column, row):
@@ -68,7 +72,7 @@ def match(terminal, shot, name, rows):
         cells = []
         for t in range(rows - 1):
             r = t + offset
-            if r >= 23:
+            if r >= min(23, len(PAGES[name]) // 80):
                 break
             for c in range(80):
                 char, attribute = PAGES[name][r * 80 + c]
@@ -169,6 +173,9 @@ class Run:
         self.wait_screen("menu")
         saved = self.file("KSL.APP")
         t.key("Escape")
+        if self.name not in WAIT_OUT_THE_END:
+            self.wait_screen("closing_top")
+            return saved
         rc = xd.wait_for("exit", lambda: self.file("rc"), 20)
         if rc is None or rc.strip() != b"0":
             self.fail(f"Esc in the menu: exit code {rc}")
