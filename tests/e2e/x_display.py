@@ -11,6 +11,7 @@ import os
 import shutil
 import struct
 import subprocess
+import tempfile
 import time
 
 SKIP = 77  # CTest's SKIP_RETURN_CODE for the e2e scripts
@@ -74,22 +75,27 @@ class XDisplay:
                 continue
             read, write = os.pipe()
             # -displayfd: the server writes its number once it takes connections.
+            self.log = tempfile.TemporaryFile()
             server = subprocess.Popen(
                 ["Xvfb", f":{number}", "-screen", "0", f"{width}x{height}x24", "-nolisten", "tcp",
-                 "-displayfd", str(write)], pass_fds=(write,), stdout=subprocess.DEVNULL,
-                stderr=subprocess.DEVNULL)
+                 "-displayfd", str(write)], pass_fds=(write,), stdout=self.log, stderr=self.log)
             os.close(write)
             answer = os.read(read, 16)
             os.close(read)
             if answer.strip():
                 self.server = server
-                self.name = f":{number}"
+                self.name = ":" + answer.decode().strip()  # the number it took
                 break
             server.wait()
         if self.server is None:
             raise NoX("no X server (Xvfb) could start here")
         self.env = dict(os.environ, DISPLAY=self.name)
         self.terminals = []
+
+    def server_log(self):
+        state = "running" if self.server.poll() is None else f"ended with {self.server.poll()}"
+        self.log.seek(0)
+        return f"Xvfb {state}: " + self.log.read().decode(errors="replace")[-2000:]
 
     def run(self, *args):
         return subprocess.run(args, env=self.env, capture_output=True, text=True).stdout
@@ -164,7 +170,7 @@ class Terminal:
             mapped_window = wait_for("window", mapped, seconds)
         if mapped_window is None:
             state = "running" if self.process.poll() is None else f"ended with {self.process.poll()}"
-            windows = self.display.run("xwininfo", "-root", "-children")
+            windows = self.display.run("xwininfo", "-root", "-children") + self.display.server_log()
             raise RuntimeError(f"{self.name}: no window within {seconds} s on {self.display.name} ({state}):"
                                f" {windows}")
         self.window = mapped_window
@@ -197,21 +203,21 @@ class Terminal:
         def found():
             shot = self.shot()
             box = marks(shot)
-            return (shot, box) if box else None
+            if not box:
+                return None
+            (x0, y0, x1, y1), last = box
+            width, height = x1 - x0 + 1, y1 - y0 + 1
+            # The last mark is the bottom-right cell: the columns and rows between fix the
+            # cell size to a fraction of a pixel, where a terminal's cells are not whole pixels.
+            cell_w = (last[2] + 1 - x0) / columns
+            cell_h = (last[3] + 1 - y0) / rows
+            if abs(cell_w - width) > 1 or abs(cell_h - height) > 1:
+                return None  # not yet drawn at the window's size
+            return (x0, y0, cell_w, cell_h), shot.pixel(x0 + width // 2, y0 + height // 2)
         got = wait_for("calibration", found, seconds)
         if got is None:
             return None
-        shot, (first, last) = got
-        x0, y0, x1, y1 = first
-        width, height = x1 - x0 + 1, y1 - y0 + 1
-        # The last mark is the bottom-right cell: the columns and rows between fix the cell size
-        # to a fraction of a pixel, where a terminal's cells are not whole pixels wide.
-        cell_w = (last[2] + 1 - x0) / columns
-        cell_h = (last[3] + 1 - y0) / rows
-        if abs(cell_w - width) > 1 or abs(cell_h - height) > 1:
-            return None
-        self.grid = (x0, y0, cell_w, cell_h)
-        self.mark = shot.pixel(x0 + width // 2, y0 + height // 2)
+        self.grid, self.mark = got
         return self.grid
 
     def cell_pixels(self, shot, column, row):
