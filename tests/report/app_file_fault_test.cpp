@@ -240,8 +240,9 @@ struct LinkCase {
   std::function<void()> prepare;  // shared/ holds a file "target" of an earlier report
   int exitCode;
   std::string message;
-  std::string target;    // what shared/target holds after the save ("-": it is missing)
-  bool spooled = false;  // the report waits in a spool file, the name being refused
+  std::string target;      // what shared/target holds after the save ("-": it is missing)
+  bool spooled = false;    // the report waits in a spool file, the name being refused
+  bool needsRoot = false;  // a link of another user's
 };
 
 void PrintTo(const LinkCase& c, std::ostream* out) { *out << c.name; }
@@ -250,7 +251,7 @@ class AppFileLinkTest : public AppFileTest, public ::testing::WithParamInterface
 
 TEST_P(AppFileLinkTest, FollowsOnlyALinkThatNoStrangerMade) {
   const LinkCase& c = GetParam();
-  if (::geteuid() != 0) GTEST_SKIP() << "links of other users take root";
+  if (c.needsRoot && ::geteuid() != 0) GTEST_SKIP() << "links of other users take root";
   std::filesystem::create_directory("shared");
   WriteBytes("shared/target", Earlier);
   c.prepare();
@@ -263,37 +264,40 @@ TEST_P(AppFileLinkTest, FollowsOnlyALinkThatNoStrangerMade) {
   EXPECT_EQ(SpoolFiles().size(), c.spooled ? 1u : 0u);
 }
 
+// A link of the user's own where owner is the user running the test.
 void LinkAs(const char* target, uid_t owner) {
   std::filesystem::create_symlink(target, "KSL.APP");
-  ASSERT_EQ(::lchown("KSL.APP", owner, owner), 0);
+  if (owner != ::geteuid()) {
+    ASSERT_EQ(::lchown("KSL.APP", owner, owner), 0);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Links, AppFileLinkTest,
-    ::testing::Values(LinkCase{"TheUsersOwn", [] { LinkAs("shared/target", 0); }, 0, "",
+    ::testing::Values(LinkCase{"TheUsersOwn", [] { LinkAs("shared/target", ::geteuid()); }, 0, "",
                                Earlier + Golden("coder")},
                       LinkCase{"TheDirectoryOwners",
                                [] {
                                  ASSERT_EQ(::chown(".", 65534, 65534), 0);
                                  LinkAs("shared/target", 65534);
                                },
-                               0, "", Earlier + Golden("coder")},
+                               0, "", Earlier + Golden("coder"), false, true},
                       LinkCase{"AnotherUsers",
                                [] {
                                  ::chmod(".", 01777);
                                  LinkAs("shared/target", 65533);
                                },
-                               0, "", Earlier, true},
+                               0, "", Earlier, true, true},
                       LinkCase{"ToAFileNotThereYet",
                                [] {
                                  std::filesystem::remove("shared/target");
-                                 LinkAs("shared/target", 0);
+                                 LinkAs("shared/target", ::geteuid());
                                },
                                0, "", Golden("coder")},
                       LinkCase{"ToALink",
                                [] {
                                  std::filesystem::create_symlink("target", "shared/link");
-                                 LinkAs("shared/link", 0);
+                                 LinkAs("shared/link", ::geteuid());
                                },
                                ELOOP, "kslapp: KSL.APP: a link to a link, not followed (error 40)", Earlier}),
     [](const auto& info) { return std::string(info.param.name); });
