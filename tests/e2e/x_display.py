@@ -80,7 +80,14 @@ class XDisplay:
                 ["Xvfb", f":{number}", "-screen", "0", f"{width}x{height}x24", "-nolisten", "tcp",
                  "-displayfd", str(write)], pass_fds=(write,), stdout=self.log, stderr=self.log)
             os.close(write)
-            answer = os.read(read, 16)
+            # The number and its newline come in two writes: the server ends if the pipe closes
+            # between them.
+            answer = b""
+            while not answer.endswith(b"\n"):
+                part = os.read(read, 16)
+                if not part:
+                    break
+                answer += part
             os.close(read)
             if answer.strip():
                 self.server = server
@@ -140,9 +147,9 @@ class Shot:
 class Terminal:
     def __init__(self, display, name, argv, env, cwd):
         self.display, self.name = display, name
+        self.log = tempfile.TemporaryFile()  # what the terminal itself says
         self.process = subprocess.Popen(argv, env=dict(display.env, **(env or {})), cwd=cwd,
-                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                                        start_new_session=True)
+                                        stdout=self.log, stderr=self.log, start_new_session=True)
         self.window = None
         self.grid = None
 
@@ -170,7 +177,10 @@ class Terminal:
             mapped_window = wait_for("window", mapped, seconds)
         if mapped_window is None:
             state = "running" if self.process.poll() is None else f"ended with {self.process.poll()}"
-            windows = self.display.run("xwininfo", "-root", "-children") + self.display.server_log()
+            self.log.seek(0)
+            said = self.log.read().decode(errors="replace")[-1500:]
+            windows = (self.display.run("xwininfo", "-root", "-children") + self.display.server_log()
+                       + f"\n{self.name} said: {said}")
             raise RuntimeError(f"{self.name}: no window within {seconds} s on {self.display.name} ({state}):"
                                f" {windows}")
         self.window = mapped_window

@@ -110,12 +110,14 @@ class Run:
         self.dir = tempfile.mkdtemp(prefix=f"x-{name}-")
         os.mkfifo(os.path.join(self.dir, "go"))
         with open(os.path.join(self.dir, "run.sh"), "w") as f:
-            f.write(f"cd {self.dir}\n{xd.CALIBRATION}\nstty size >size\nread go <go\n"
+            f.write(f"cd {self.dir}\nexec 2>shell.err\n{xd.CALIBRATION}\nstty size >size\nread go <go\n"
                     f"env -u NO_COLOR LANG=C.UTF-8 {kslapp} 2>stderr\necho $? >rc\nread go <go\n")
         self.terminal = display.start(name, ["sh", os.path.join(self.dir, "run.sh")])
 
     def fail(self, what):
-        raise Failed(f"{self.name}: {what}")
+        said = "".join(f"\n  {name}: {self.file(name).decode(errors='replace')[-800:]}"
+                       for name in ("shell.err", "stderr", "rc") if self.file(name))
+        raise Failed(f"{self.name}: {what}{said}")
 
     def go(self):
         # The shell reads it, or is not (or no longer) there to: then nothing waits for it.
@@ -132,7 +134,10 @@ class Run:
         return open(path, "rb").read() if os.path.exists(path) else None
 
     def start(self):
-        self.terminal.wait_window()
+        try:
+            self.terminal.wait_window()
+        except RuntimeError as why:
+            self.fail(str(why))
         size = xd.wait_for("size", lambda: (self.file("size") or b"").split(), 20)
         if not size:
             self.fail("the shell in it never ran")
