@@ -98,6 +98,15 @@ def test_malformed_requests_are_answered_400_and_others_go_on():
     server.stop()
 
 
+def test_an_address_taken_or_no_address():
+    server = Server()
+    for address, code in [(server.address, 69), ("no.such.address:8080", 64)]:
+        run = subprocess.run([KSLAPP, "--web", address], capture_output=True, timeout=20)
+        assert run.returncode == code, (address, run.returncode, run.stderr)
+        assert run.stdout == b"" and run.stderr.startswith(b"kslapp: web: "), run
+    server.stop()
+
+
 def test_a_session_needs_the_pages_own_origin():
     server = Server()
     for origin in [False, "http://evil.example", "null", f"http://{server.address}.evil.example"]:
