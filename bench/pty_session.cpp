@@ -33,7 +33,8 @@ void Refresh(PtySession& s) {
       const vtpty::Look look = vtpty::Shown(t, row, column);
       s.screen.cells[row][column] = {
           look.glyph,
-          static_cast<uint8_t>(look.foreground | (look.background & 7) << 4 | (look.blink ? 0x80 : 0))};
+          static_cast<uint8_t>(look.foreground | (look.background & 7) << 4 | (look.blink ? 0x80 : 0)),
+          static_cast<uint8_t>(look.background)};
     }
   s.screen.cursorVisible = vtpty::Cursor(t, s.screen.row, s.screen.column);
 }
@@ -165,6 +166,10 @@ bool ShowsImage(const Screen& screen, const uint8_t* image, int first, int last,
       if (c == skipColumn && r == skipRow) continue;
       const Cell& cell = screen.cells[r][c];
       const uint8_t* want = image + 2 * (r * Columns + c);
+      // A full block may be drawn as a blank on the block's colour.
+      if (want[0] == 0xDB && !(want[1] & 0x80) && cell.character == U' ' && !(cell.attribute & 0x80) &&
+          cell.background == (want[1] & 0x0F))
+        continue;
       if (cell.character != cp437::ToUnicode[want[0]]) return false;
       // A blank shows only its background (and blink): it may be drawn in any foreground.
       uint8_t shown = cell.character == U' ' ? 0xF0 : 0xFF;

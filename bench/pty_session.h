@@ -24,6 +24,7 @@ inline constexpr int Columns = 80, Rows = 25;
 struct Cell {
   char32_t character = ' ';
   uint8_t attribute = 0x07;  // PC attribute, from the colours last set
+  uint8_t background = 0;    // 0-15 as shown: a full block may be drawn as a blank on its colour
 };
 
 // What the terminal shows: a copy of libvterm's cells, brought up to date after every read.
