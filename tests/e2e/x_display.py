@@ -138,6 +138,11 @@ class Shot:
         self.pixels = data[size + 12 * colours:]
         self.little = header[7] == 0  # byte order: LSBFirst
 
+    def save_ppm(self, path):
+        with open(path, "wb") as f:
+            f.write(b"P6 %d %d 255\n" % (self.width, self.height))
+            f.write(bytes(c for y in range(self.height) for x in range(self.width) for c in self.pixel(x, y)))
+
     def pixel(self, x, y):
         i = y * self.stride + 4 * x
         b = self.pixels[i:i + 4]
@@ -148,10 +153,16 @@ class Terminal:
     def __init__(self, display, name, argv, env, cwd):
         self.display, self.name = display, name
         self.log = tempfile.TemporaryFile()  # what the terminal itself says
-        self.process = subprocess.Popen(argv, env=dict(display.env, **(env or {})), cwd=cwd,
-                                        stdout=self.log, stderr=self.log, start_new_session=True)
+        self.launch = lambda: subprocess.Popen(argv, env=dict(display.env, **(env or {})), cwd=cwd,
+                                               stdout=self.log, stderr=self.log, start_new_session=True)
+        self.process = self.launch()
+        self.starts = 1
         self.window = None
         self.grid = None
+
+    def cannot_open_display(self):
+        self.log.seek(0)
+        return b"open display" in self.log.read()
 
     def stop(self):
         if self.process.poll() is None:
@@ -171,10 +182,17 @@ class Terminal:
             if not ids:
                 ids = self.display.run("xdotool", "search", "--onlyvisible", "--class", self.name).split()
             return ids[-1] if ids else None
-        if self.name in MULTIPLEXED:
-            mapped_window = wait_for("window", lambda: self._by_class("xterm"), seconds)
-        else:
-            mapped_window = wait_for("window", mapped, seconds)
+        find = (lambda: self._by_class("xterm")) if self.name in MULTIPLEXED else mapped
+        # A window, or the terminal gone without one.
+        got = wait_for("window", lambda: find() or (self.process.poll() is not None and "ended"), seconds)
+        mapped_window = None if got == "ended" else got
+        # Under load a terminal has now and then found the display closed to it at its start
+        # (Xlib's "Can't open display"), while other clients got through: it is started again.
+        if mapped_window is None and self.process.poll() is not None and self.cannot_open_display() \
+                and self.starts < 3:
+            self.starts += 1
+            self.process = self.launch()
+            return self.wait_window(seconds)
         if mapped_window is None:
             state = "running" if self.process.poll() is None else f"ended with {self.process.poll()}"
             self.log.seek(0)
@@ -248,7 +266,8 @@ CALIBRATION = "printf '\\033[?25l\\033[2J\\033[H\\033[45m \\033[%d;%dH \\033[0m'
 def marks(shot):
     """The pixel boxes of the calibration's two marks, or None: of the colours but the
     background's (terminals draw magenta each in its own shade), the first that fills two boxes
-    of one size and nothing else (a window's border is a frame, a scroll bar one box)."""
+    of one cell's size far apart and nothing else (a window's border is a frame, a scroll bar's
+    parts lie together)."""
     pixels = {}
     for y in range(shot.height):
         for x in range(shot.width):
@@ -264,8 +283,10 @@ def marks(shot):
             else:
                 boxes.append([x, y, x, y])
         area = sum((b[2] - b[0] + 1) * (b[3] - b[1] + 1) for b in boxes)
-        size = {(b[2] - b[0], b[3] - b[1]) for b in boxes}
-        if len(boxes) == 2 and len(size) == 1 and area == len(pixels[colour]):
+        size = {(b[2] - b[0] + 1, b[3] - b[1] + 1) for b in boxes}
+        # A cell is some pixels wide and high, and the two lie apart (a scroll bar's parts do not).
+        if (len(boxes) == 2 and len(size) == 1 and area == len(pixels[colour]) and min(size)[0] >= 3
+                and min(size)[1] >= 5 and boxes[1][2] - boxes[0][0] > 40 * min(size)[0]):
             boxes.sort(key=lambda b: (b[1], b[0]))
             return boxes[0], boxes[1]
     return None

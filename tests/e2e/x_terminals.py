@@ -18,6 +18,7 @@ AF5F00h, or the terminal's own dark yellow where only the 16 ANSI colours go.
 Exit status 0 when every terminal passed, 1 naming what failed, 77 where no X server runs.
 """
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -108,6 +109,7 @@ class Run:
     def __init__(self, display, name, kslapp):
         self.name, self.kslapp = name, kslapp
         self.dir = tempfile.mkdtemp(prefix=f"x-{name}-")
+        self.passed = False
         os.mkfifo(os.path.join(self.dir, "go"))
         with open(os.path.join(self.dir, "run.sh"), "w") as f:
             f.write(f"cd {self.dir}\nexec 2>shell.err\n{xd.CALIBRATION}\nstty size >size\nread go <go\n"
@@ -150,8 +152,12 @@ class Run:
     def wait_screen(self, name, seconds=20):
         got = xd.wait_for(name, lambda: self._matches(name), seconds, 0.1)
         if not got:
-            share, _ = match(self.terminal, self.terminal.shot(), name, self.rows)
-            self.fail(f"the {name} screen was not seen ({share:.0%} of its cells at best)")
+            shot = self.terminal.shot()
+            share, _ = match(self.terminal, shot, name, self.rows)
+            shot.save_ppm(os.path.join(self.dir, "seen.ppm"))
+            self.fail(f"the {name} screen was not seen ({share:.0%} of its cells at best; the window"
+                      f" as seen: {self.dir}/seen.ppm, {shot.width} x {shot.height} pixels, cells from"
+                      f" {self.terminal.grid})")
         return got
 
     def _matches(self, name):
@@ -216,6 +222,8 @@ class Run:
         if os.path.exists(os.path.join(self.dir, "rc")):
             self.go()
         self.terminal.stop()
+        if self.passed:  # a failed run's directory stays, for its files and the window as seen
+            shutil.rmtree(self.dir, ignore_errors=True)
 
 
 def expected_report(kslapp):
@@ -228,7 +236,9 @@ def expected_report(kslapp):
               "wait 23 Hit <ESC> to Quit\n")
     subprocess.run([vterm, work, kslapp], input=script.encode(), cwd=work, check=True,
                    stdout=subprocess.DEVNULL)
-    return open(os.path.join(work, "KSL.APP"), "rb").read()
+    report = open(os.path.join(work, "KSL.APP"), "rb").read()
+    shutil.rmtree(work, ignore_errors=True)
+    return report
 
 
 def main():
@@ -265,6 +275,7 @@ def main():
                     elif saved != report:
                         run.fail(f"KSL.APP differs from libvterm's run: {saved!r}")
                 print(f"ok {name}: {seen} ({time.monotonic() - began:.1f} s)")
+                run.passed = True
             except (Failed, RuntimeError) as why:
                 failures.append(str(why))
                 print(f"FAIL {why}")
