@@ -15,8 +15,9 @@ ask_tc='\eP+q5463\e\\'
 ask_palette='\e]4;130;?\e\\'
 
 # Each terminal's replies to the four questions ("-": none), and the colours it gets.
-# xterm (patch 331 on, built with direct colour) hex-encodes its values; older ones send
-# colors as a plain number; kitty and foot answer from their terminfo, which has Tc; VTE and
+# xterm (patch 331 on, built with direct colour and with allowTcapOps on, which Debian's xterm
+# 379 has off: it answers none, see tests/e2e/answers/xterm.answers) hex-encodes its values;
+# older ones send colors as a plain number; kitty and foot answer from their terminfo, which has Tc; VTE and
 # alacritty answer OSC 4 in the question's terminator, PuTTY with BEL.
 cat >terminals <<'EOF'
 xterm \eP1+r636f6c6f7273=323536\e\\ \eP1+r524742=38\e\\ \eP0+r5463\e\\ \e]4;130;rgb:afaf/5f5f/0000\e\\ direct
