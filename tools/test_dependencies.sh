@@ -14,7 +14,9 @@ has_pyte() {
   return 1
 }
 
-# One line a need: the package, then how to tell it is here.
+# One line a need: the package, then how to tell it is here. xfonts-base is the fixed font that
+# xterm draws with at its defaults; every X desktop has it (xorg depends on it), and without it
+# xterm lacks the block glyphs that GNU screen passes on to it.
 needs() {
   cat <<'LIST'
 cmake            command -v cmake
@@ -33,6 +35,7 @@ libboost-dev     [ -f /usr/include/boost/beast.hpp ]
 chromium         command -v chromium
 fonts-dejavu-core [ -f /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf ]
 xvfb             command -v Xvfb
+xfonts-base      [ -f /usr/share/fonts/X11/misc/6x13.pcf.gz ]
 xdotool          command -v xdotool
 x11-apps         command -v xwd
 x11-utils        command -v xwininfo
