@@ -4,7 +4,8 @@
 //
 //   node browser_test.js KSLAPP EXPECTED_REPORTS [SCREENSHOT_DIR]
 //
-// Exit 77 (skipped) where Chromium or playwright-core is missing or Chromium cannot start.
+// Exit 77 (skipped) where Chromium or playwright-core is missing, Chromium cannot start, or this
+// Node.js is older than playwright-core takes (Debian 12's own is 18).
 'use strict';
 const { spawn, execFileSync } = require('child_process');
 const fs = require('fs');
@@ -18,6 +19,10 @@ function skip(why) {
   console.log(`skipped: ${why}`);
   process.exit(Skip);
 }
+
+const NodeNeeded = 20;
+if (Number(process.versions.node.split('.')[0]) < NodeNeeded)
+  skip(`playwright-core needs Node.js ${NodeNeeded} or later; this is ${process.version}`);
 
 let chromium;
 try {
@@ -85,9 +90,10 @@ class Server {
 
 // A visitor's tab, and what it shows.
 class Visitor {
+  // browser: a browser or one of its contexts (where many tabs share one).
   static async open(browser, server) {
     const v = new Visitor();
-    v.page = await browser.newPage({ viewport: { width: 1100, height: 800 } });
+    v.page = await browser.newPage(browser.newContext ? { viewport: { width: 1100, height: 800 } } : undefined);
     await v.page.goto(await server.url());
     return v;
   }
@@ -100,11 +106,15 @@ class Visitor {
       return Array.from({ length: 25 }, (_, y) => buffer.getLine(y).translateToString(true)).join('\n');
     });
   }
-  async waitRow(n, text, ms) {
+  // Waited for in the page, where the terminal's buffer is: one call, not one for each look.
+  async waitRow(n, text, ms = Patience) {
     try {
-      await waitFor(`row ${n} to show "${text}"`, async () => (await this.row(n)).includes(text), ms);
+      await this.page.waitForFunction(([n, text]) => {
+        const line = window.kslapp && window.kslapp.term.buffer.active.getLine(n - 1);
+        return line && line.translateToString(true).includes(text);
+      }, [n, text], { timeout: ms, polling: 50 });
     } catch (e) {
-      e.message += '; the screen:\n' + (await this.screen());
+      e.message = `waited ${ms} ms for row ${n} to show "${text}"; the screen:\n` + (await this.screen());
       throw e;
     }
   }
@@ -113,7 +123,9 @@ class Visitor {
     const box = await this.page.locator('.xterm-screen').boundingBox();
     return { x: box.x + (column - 0.5) * (box.width / 80), y: box.y + (row - 0.5) * (box.height / 25) };
   }
-  async type(text) { await this.page.keyboard.type(text); }
+  // A whole string as one input to the page's terminal, as a fast typist's keys come in one
+  // read; keys that are no text (Enter, Backspace, Alt, F-keys) go one by one.
+  async type(text) { await this.page.keyboard.insertText(text); }
   async press(key) { await this.page.keyboard.press(key); }
   async field(text) {
     await this.type(text);
@@ -232,8 +244,10 @@ const tests = {
 
   async '20 visitors at once leave 20 whole reports'(browser) {
     const server = new Server('--web-max', '20', '--web-max-per-address', '20');
+    // One context for the 20 tabs, as one browser's tabs are.
+    const context = await browser.newContext({ viewport: { width: 1100, height: 800 } });
     try {
-      const visitors = await Promise.all(Array.from({ length: 20 }, () => Visitor.open(browser, server)));
+      const visitors = await Promise.all(Array.from({ length: 20 }, () => Visitor.open(context, server)));
       await Promise.all(visitors.map(async (v) => {
         await v.waitRow(25, 'Press a tiny key');
         await v.press('x');
@@ -252,6 +266,7 @@ const tests = {
       const codes = server.endings().filter((c) => c !== 'exit 129');
       if (codes.length) throw new Error(`closed tabs ended with ${codes}`);
     } finally {
+      await context.close();
       await server.stop();
     }
   },
