@@ -108,7 +108,11 @@ add_library(kslweb STATIC src/web/server.cpp src/web/route.cpp src/web/visitor_p
 target_include_directories(kslweb PUBLIC src ${KSL_BEAST_INCLUDE})
 target_link_libraries(kslweb PUBLIC kslcore)
 target_compile_definitions(kslweb PUBLIC BOOST_ASIO_NO_DEPRECATED BOOST_BEAST_USE_STD_STRING_VIEW)
-target_link_libraries(kslapp PRIVATE kslweb)
-target_compile_definitions(kslapp PRIVATE KSL_WEB=1)
+# A program of its own, which kslapp --web becomes: kslapp (make run) is built without it.
+add_executable(kslapp-web src/web/web_main.cpp)
+target_link_libraries(kslapp-web PRIVATE kslweb)
+if(KSL_STATIC_RUNTIME AND KSL_LINKER_HAS_STATIC_RUNTIME)
+  target_link_options(kslapp-web PRIVATE -static-libstdc++ -static-libgcc)
+endif()
 add_custom_target(web_page DEPENDS ${files})
 add_dependencies(kslweb web_page)

@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <string>
 #include <string_view>
@@ -16,9 +18,6 @@
 #include "door/time_limits.h"
 #include "pc/terminal/terminal_pc.h"
 #include "report/app_file.h"
-#ifdef KSL_WEB
-#include "web/server.h"
-#endif
 
 namespace {
 
@@ -82,6 +81,26 @@ pc::DoorSession DoorOf(const door::Options& options, door::Caller& caller) {
   return session;
 }
 
+// The web front is a program of its own (Boost.Beast takes long to build, and the terminal
+// path has no need of it): kslapp --web becomes kslapp-web, found beside this kslapp (the build
+// tree) or in the installation's libexec directory, and tells it which kslapp the visitors'
+// sessions run.
+[[noreturn]] void BecomeWebFront(int argc, char** argv) {
+  char self[4096];
+  ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n <= 0) Refuse("cannot find this program's own file (/proc/self/exe)", 71);
+  self[n] = '\0';
+  std::string directory(self, std::strrchr(self, '/') + 1);
+  std::vector<char*> command{const_cast<char*>("kslapp-web"), self};
+  command.insert(command.end(), argv + 1, argv + argc);
+  command.push_back(nullptr);
+  for (const std::string& webFront : {directory + "kslapp-web", directory + KSL_WEB_FRONT_FROM_BIN}) {
+    ::execv(webFront.c_str(), command.data());
+    if (errno != ENOENT) Refuse("cannot run " + webFront + ": " + std::strerror(errno), 71);
+  }
+  Refuse("this kslapp is installed without the web front (kslapp-web, for --web)", door::UsageExitCode);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -95,13 +114,7 @@ int main(int argc, char** argv) {
       return door::UsageExitCode;
     case door::Options::Run: break;
   }
-  if (options.web) {
-#ifdef KSL_WEB
-    return web::Serve(options);
-#else
-    Refuse("this kslapp is built without the web front (--web)", door::UsageExitCode);
-#endif
-  }
+  if (options.web) BecomeWebFront(argc, argv);
   door::Caller caller;
   pc::DoorSession session = DoorOf(options, caller);
   if (options.lockWaitSeconds) AppFile.LockWaitMs = *options.lockWaitSeconds * 1000;

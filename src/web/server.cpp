@@ -369,22 +369,11 @@ void Server::Stop() {
   timer->async_wait([this, timer](error_code) { io.stop(); });
 }
 
-std::string ThisProgram() {
-  char path[4096];
-  ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-  if (n <= 0) return {};
-  return std::string(path, static_cast<std::size_t>(n));
-}
-
 }  // namespace
 
-int Serve(const door::Options& options) {
+int Serve(const door::Options& options, const std::string& program) {
   Server server;
-  server.program = ThisProgram();
-  if (server.program.empty()) {
-    Log("cannot find this program's own file (/proc/self/exe)");
-    return 71;
-  }
+  server.program = program;
   server.sessionOptions = {"--idle",
                            std::to_string(options.idleSeconds.value_or(door::DefaultDoorIdleSeconds))};
   if (options.lockWaitSeconds)
