@@ -49,11 +49,31 @@ void Record(Terminal& t, const char* bytes, std::size_t count) {
   }
 }
 
+// How many bytes at the end of text begin a UTF-8 character that is not whole yet.
+std::size_t UnfinishedUtf8(std::string_view text) {
+  for (std::size_t back = 1; back <= std::min<std::size_t>(3, text.size()); ++back) {
+    auto c = static_cast<unsigned char>(text[text.size() - back]);
+    if (c < 0x80) return 0;
+    if (c < 0xC0) continue;  // a continuation byte: its lead is further back
+    const std::size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+    return back < length ? back : 0;
+  }
+  return 0;
+}
+
 // Output of the program: to libvterm, as a code page 437 terminal sees it where it is one.
 void Take(Terminal& t, const char* bytes, std::size_t count) {
   Record(t, bytes, count);
   if (!t.options.cp437Caller) {
-    vterm_input_write(t.vt, bytes, count);
+    // A read may end inside a character (the kernel passes a long write on in pieces of
+    // 2 kB); a terminal's decoder waits for the rest, but libvterm 0.1.4 shows the cut
+    // character, and one more cell further on, as replacement characters where the read held
+    // text before it. It is given whole characters only.
+    std::string& text = t.unfinishedCharacter;
+    text.append(bytes, count);
+    const std::size_t whole = text.size() - UnfinishedUtf8(text);
+    vterm_input_write(t.vt, text.data(), whole);
+    text.erase(0, whole);
     return;
   }
   auto obeyed = [](unsigned char c) {

@@ -92,6 +92,7 @@ struct Terminal {
   std::string sent;                 // every byte sent to the program: keys and answers
   std::set<std::string> sequences;  // each escape sequence received, once, ESC shown as "ESC"
   std::string pendingSequence;      // an escape sequence cut by a read
+  std::string unfinishedCharacter;  // the start of a UTF-8 character cut by a read
   std::deque<std::pair<long, std::string>> lateAnswers;  // due time, bytes
 
   Terminal() = default;
