@@ -16,7 +16,8 @@ has_pyte() {
 
 # One line a need: the package, then how to tell it is here. xfonts-base is the fixed font that
 # xterm draws with at its defaults; every X desktop has it (xorg depends on it), and without it
-# xterm lacks the block glyphs that GNU screen passes on to it.
+# xterm lacks the block glyphs that GNU screen passes on to it. alacritty opens libEGL when it
+# starts, which its package does not depend on (a desktop has it; a fresh machine does not).
 needs() {
   cat <<'LIST'
 cmake            command -v cmake
@@ -45,6 +46,7 @@ stterm           command -v st
 mlterm           command -v mlterm
 kitty            command -v kitty
 alacritty        command -v alacritty
+libegl1          dpkg -s libegl1
 pterm            command -v pterm
 sakura           command -v sakura
 LIST
