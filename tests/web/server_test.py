@@ -24,7 +24,8 @@ class Server:
     def __init__(self, *options):
         RUNNING.append(self)
         self.dir = tempfile.mkdtemp(prefix="kslapp-web-")
-        self.log = open(os.path.join(self.dir, "server.log"), "w+")
+        # Appended to (O_APPEND): the server shares this file's offset, which the reads move.
+        self.log = open(os.path.join(self.dir, "server.log"), "a+")
         self.process = subprocess.Popen([KSLAPP, "--web", "127.0.0.1:0", *options], cwd=self.dir,
                                         stdout=subprocess.PIPE, stderr=self.log)
         self.address = self.process.stdout.readline().decode().strip()

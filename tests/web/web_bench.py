@@ -69,7 +69,7 @@ def session_pid(log, nth):
 
 def main():
     work = tempfile.mkdtemp(prefix="kslapp-web-bench-")
-    log = open(os.path.join(work, "server.log"), "w+")
+    log = open(os.path.join(work, "server.log"), "a+")
     server = subprocess.Popen([KSLAPP, "--web", "127.0.0.1:0", "--web-max", "64", "--web-max-per-address", "64"],
                               cwd=work, stdout=subprocess.PIPE, stderr=log)
     address = server.stdout.readline().decode().strip()
