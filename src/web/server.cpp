@@ -50,6 +50,12 @@ constexpr int RequestsPerConnection = 100;
 constexpr auto WriteDeadline = 60s;
 // A visitor whose browser answers nothing, not even the pings, for this long has gone.
 constexpr auto SilenceLimit = 60s;
+// A connection that a response ends is closed in two steps (RFC 9112, 9.6): the response sent
+// and the sending side shut, then what the visitor still sends (the rest of a refused request)
+// read and dropped, for so long and so much at most, so that a close with unread data does not
+// reset the connection and take the response with it.
+constexpr auto LingerDeadline = 2s;
+constexpr std::size_t LingerLimit = 64 * 1024;
 // How long the sessions are given to end when the server stops.
 constexpr auto StopGrace = 3s;
 
@@ -204,9 +210,26 @@ class Connection : public std::enable_shared_from_this<Connection> {
     stream_.expires_after(WriteDeadline);
     http::async_write(stream_, *response,
                       [self = shared_from_this(), response, again](error_code ec, std::size_t) {
-                        if (ec || !again) return self->Close();
+                        if (ec) return self->Close();
+                        if (!again) return self->Linger();
                         self->Read();
                       });
+  }
+
+  void Linger() {
+    error_code ignored;
+    stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
+    stream_.expires_after(LingerDeadline);
+    Drain(0);
+  }
+
+  void Drain(std::size_t dropped) {
+    buffer_.clear();
+    stream_.async_read_some(buffer_.prepare(4096),
+                            [self = shared_from_this(), dropped](error_code ec, std::size_t n) {
+                              if (ec || dropped + n >= LingerLimit) return self->Close();
+                              self->Drain(dropped + n);
+                            });
   }
 
   void Close() {
