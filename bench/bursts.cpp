@@ -34,9 +34,7 @@ long Writes(pid_t pid) {
 int main(int argc, char** argv) {
   bench::PtySession session;
   if (!bench::Start(session, bench::ProgramPath(argc, argv))) return Fail(session, "the program");
-  if (bench::WaitUntil(session, bench::IntroDrawn) == 0) return Fail(session, "the intro");
-  bench::Send(session, " ");
-  if (bench::WaitUntil(session, bench::MenuDrawn) == 0) return Fail(session, "the menu");
+  if (const char* failed = bench::WalkToMenu(session)) return Fail(session, failed);
   int column, row;
   bench::FieldCell(3, 1, column, row);
   auto inForm = [&](const bench::Screen& s) {

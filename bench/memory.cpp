@@ -22,9 +22,7 @@ int main(int argc, char** argv) {
   bench::PtySession session;
   long own = bench::StatusKiB(0, "VmRSS:");
   if (!bench::Start(session, bench::ProgramPath(argc, argv))) return Fail(session, "the program");
-  if (bench::WaitUntil(session, bench::IntroDrawn) == 0) return Fail(session, "the intro");
-  bench::Send(session, " ");
-  if (bench::WaitUntil(session, bench::MenuDrawn) == 0) return Fail(session, "the menu");
+  if (const char* failed = bench::WalkToMenu(session)) return Fail(session, failed);
   bench::Send(session, "1");
   for (int field = 1; field <= 27; ++field) {
     int column, row;

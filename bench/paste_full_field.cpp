@@ -25,9 +25,7 @@ int Fail(bench::PtySession& session, const char* what) {
 int main(int argc, char** argv) {
   bench::PtySession session;
   if (!bench::Start(session, bench::ProgramPath(argc, argv))) return Fail(session, "the program");
-  if (bench::WaitUntil(session, bench::IntroDrawn) == 0) return Fail(session, "the intro");
-  bench::Send(session, " ");
-  if (bench::WaitUntil(session, bench::MenuDrawn) == 0) return Fail(session, "the menu");
+  if (const char* failed = bench::WalkToMenu(session)) return Fail(session, failed);
   bench::Send(session, "1");
   int column, row;
   bench::FieldCell(ArtistForm, 1, column, row);

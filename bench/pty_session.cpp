@@ -204,6 +204,13 @@ int Abandon(PtySession& session, const char* bench, const char* what) {
   return 1;
 }
 
+const char* WalkToMenu(PtySession& session) {
+  if (WaitUntil(session, IntroDrawn) == 0) return "the intro";
+  Send(session, " ");
+  if (WaitUntil(session, MenuDrawn) == 0) return "the menu";
+  return nullptr;
+}
+
 const char* WalkToConfirmation(PtySession& session, const std::function<const char*(const char* where)>& at) {
   if (WaitUntil(session, IntroDrawn) == 0) return "the intro";
   if (const char* failed = at("the intro")) return failed;

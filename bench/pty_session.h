@@ -92,6 +92,10 @@ void FieldCell(int kind, int field, int& column, int& row);
 // returns the bench's exit code.
 int Abandon(PtySession& session, const char* bench, const char* what);
 
+// From the start to the menu: the intro drawn, a key, the menu drawn. Returns nullptr, else
+// what did not show.
+const char* WalkToMenu(PtySession& session);
+
 // From the start, through the states a person waits in: the intro, the menu, the first field
 // of the first form and its confirmation window, each drawn, calling `at` in each. Returns
 // nullptr, else what did not show, or what `at` returned (nullptr when all is well there).

@@ -60,9 +60,7 @@ bool ReachEcho(bench::PtySession& session, int& column, int& row) {
 
 // kslapp: from the intro to the menu, the first form, and Enter down to its longest field.
 bool ReachField(bench::PtySession& session, int& column, int& row) {
-  if (bench::WaitUntil(session, bench::IntroDrawn) == 0) return false;
-  bench::Send(session, " ");
-  if (bench::WaitUntil(session, bench::MenuDrawn) == 0) return false;
+  if (bench::WalkToMenu(session)) return false;
   bench::Send(session, "1");
   for (int field = 1; field <= FirstLastWordsField; ++field) {
     if (field > 1) bench::Send(session, "\r");
